@@ -1,0 +1,27 @@
+// Time as the BIOS and DOS keep it, and the host's ways of waiting.
+#pragma once
+
+#include <cstdint>
+
+constexpr double TICKS_PER_SECOND = 1193180.0 / 65536.0;  // 18.2065
+constexpr uint32_t TICKS_PER_DAY = 1573040;               // 0x1800B0
+
+// The BIOS tick count at 0040:006C: ticks since midnight, 0 again at
+// TICKS_PER_DAY. Counts as a poll.
+uint32_t biosTickCount();
+
+// DOS function 2Ch.
+struct DosTime {
+    int hours, minutes, seconds, hundredths;
+};
+DosTime dosGetTime();
+
+// Seconds on the host clock since the program started (monotonic).
+double hostSeconds();
+
+// Wait the given time on the host clock, keeping the window, the input and
+// the script going meanwhile. Non-positive times return at once.
+void hostWait(double seconds);
+
+// A poll found nothing new: give the processor away for a moment.
+void hostIdle();

@@ -1,0 +1,11 @@
+// DOS console output and program exit.
+#pragma once
+
+// DOS console output: each character through the video BIOS teletype, and
+// also to the host's standard output so that it can still be read once the
+// window has closed.
+void dosWriteString(const char* text);
+void dosWriteChar(char c);
+
+// Ends the program with this status (unwinds to the host's entry point).
+[[noreturn]] void dosExit(int status);

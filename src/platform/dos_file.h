@@ -1,0 +1,32 @@
+// DOS files (interrupt 21h) on the host's file system. Names are DOS names:
+// a backslash (or slash) separates folders, an existing file or folder is
+// found whatever the case of its name, a created file gets the name as
+// written. Handles are small positive numbers; failures are -1.
+#pragma once
+
+#include <cstdint>
+
+enum DosOpenMode { DOS_READ = 0, DOS_WRITE = 1, DOS_READ_WRITE = 2 };
+enum DosSeekFrom { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
+
+int dosOpen(const char* name, int mode);
+int dosCreate(const char* name);           // creates or truncates; read and write
+int32_t dosRead(int handle, void* buffer, int32_t count);          // bytes read or -1
+int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes written or -1
+int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1
+int dosClose(int handle);
+int dosDelete(const char* name);
+int dosRename(const char* from, const char* to);
+bool dosFileExists(const char* name);
+
+// The host path a DOS name stands for (an existing entry found by case, else
+// the name as written under the found folder).
+const char* dosHostPath(const char* name);
+
+// Closes every open handle (shutdown).
+void dosCloseAll();
+
+// Fault injection for tests, as a full disk does: after `bytes` more bytes
+// have been written every write is cut short (0 fails the next write at
+// once); -1 turns it off.
+void dosSetWriteLimit(int64_t bytes);

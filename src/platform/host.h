@@ -1,0 +1,77 @@
+// The host behind the platform layer: a backend (a window with sound, or
+// headless with a virtual clock) and the program's entry through it.
+// Only the platform layer and the backends include this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Thrown from a poll or wait when the host asks the program to end (the
+// window was closed, the script said quit, the headless time ran out).
+// Thrown once; after that polls and waits return normally so that the
+// shutdown sequence can run.
+struct HostQuit {};
+
+// Thrown by dosExit.
+struct ProgramExit {
+    int status;
+};
+
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+
+    // Seconds since the backend started, monotonic.
+    virtual double now() = 0;
+    // Seconds since midnight when now() was 0.
+    virtual double startTimeOfDay() = 0;
+
+    // Take host input, run due script commands, present the display if it
+    // changed (at most once per refresh).
+    virtual void pump() = 0;
+    // Nothing new was found by a poll: yield the processor for a moment
+    // (the virtual clock advances a little).
+    virtual void idle() = 0;
+    // Wait on the host clock, pumping meanwhile.
+    virtual void wait(double seconds) = 0;
+
+    // The game moved the mouse to screen pixel (x, y): move the host pointer.
+    virtual void warpPointer(int x, int y) = 0;
+
+    // A seed for the random generator.
+    virtual uint32_t randomSeed() = 0;
+    // Whether sound output exists.
+    virtual bool hasAudio() = 0;
+    virtual void lockAudio() {}
+    virtual void unlockAudio() {}
+};
+
+HostBackend* hostBackend();
+
+// Makes the backend named by PAIRPIX_VIDEO (sdl, the default where built, or
+// headless), runs program(argc, argv) through it and returns its status
+// (that of dosExit, or the program's return value). Closes the backend.
+// windowBackend makes the SDL backend (the executable passes it; tests run
+// without it).
+int runHosted(int argc, char** argv, int (*program)(int, char**),
+              HostBackend* (*windowBackend)() = nullptr);
+
+// Asks the program to end: the next poll or wait throws HostQuit.
+void requestQuit();
+bool quitRequested();
+
+// Throws HostQuit if a quit was requested and not yet thrown.
+void checkQuit();
+
+// For unit tests: install a headless backend without running a program
+// (clock at 12:00:00 unless PAIRPIX_CLOCK says otherwise) and remove it.
+void startTestHost();
+void stopTestHost();
+
+// An environment variable, or the fallback.
+std::string hostEnv(const char* name, const char* fallback = "");
+
+// Backend constructors (each in its own file). createSdlBackend lives in
+// the pairpix_sdl library and returns nullptr when no window can be opened.
+HostBackend* createHeadlessBackend();
+HostBackend* createSdlBackend();

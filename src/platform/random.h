@@ -1,0 +1,10 @@
+// The pseudo-random generator of 15-bit values.
+#pragma once
+
+#include <cstdint>
+
+void seedRandom(uint32_t seed);
+int nextRandom();  // 0..32767
+
+// A seed from the current time (the headless backend gives its fixed seed).
+uint32_t timeSeed();

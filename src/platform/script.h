@@ -1,0 +1,43 @@
+// The input script (PAIRPIX_SCRIPT): one command a line, run on the game's
+// clock. Works with both backends.
+//
+//   wait MS          let the game run MS milliseconds
+//   key K            press and release one key: a character or a name
+//                    (enter esc space backspace tab up down left right
+//                    home end pageup pagedown insert del f1..f12 pause
+//                    scrolllock numlock), or ctrl+K / alt+K / shift+K
+//   type TEXT        each character of the rest of the line
+//   move X Y         mouse to screen pixel (X, Y)
+//   down B / up B    button left, right or middle
+//   click X Y [B]    move, press, release (left when B is not given)
+//   shot FILE        save the current screen as a PNG
+//   quit             as closing the window
+//   # ...            comment
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptCommand {
+    double time;            // seconds on the game's clock when it takes effect
+    std::string verb;       // key, type, move, down, up, click, shot, quit
+    std::vector<std::string> args;
+    int line;
+};
+
+// Parses script text; on an error returns false with a message naming the
+// line. Never throws, whatever the bytes.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+// Loads the file named by PAIRPIX_SCRIPT (if set). A file that cannot be read
+// or parsed is reported on standard error and the run ends with status 2.
+bool loadScriptFromEnvironment();
+
+// Runs every command whose time is at or before `now`.
+void runScriptUntil(double now);
+
+// Time of the next pending command, or a huge value when none is left.
+double nextScriptTime();
+
+// Runs one command now (the key, mouse, shot and quit effects).
+void runScriptCommand(const ScriptCommand& command);

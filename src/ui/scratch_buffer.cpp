@@ -1,0 +1,3 @@
+#include "ui/scratch_buffer.h"
+
+uint8_t scratchBuffer[SCRATCH_BUFFER_SIZE];
