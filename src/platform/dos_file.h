@@ -16,7 +16,11 @@ int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes writ
 int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1
 int dosClose(int handle);
 int dosDelete(const char* name);
+// DOS rename: fails when `to` exists.
 int dosRename(const char* from, const char* to);
+// Puts `from` in the place of `to` in one step, replacing it if it exists
+// (for saving a new copy of a file beside the old one).
+int dosReplace(const char* from, const char* to);
 bool dosFileExists(const char* name);
 
 // The host path a DOS name stands for (an existing entry found by case, else
