@@ -75,13 +75,17 @@ inline int cellScreenY(int cell) { return BOARD_TOP + CELL_HEIGHT * cellRow(cell
 inline int cellPictureX(int cell) { return CELL_WIDTH * cellColumn(cell) + 7; }
 inline int cellPictureY(int cell) { return CELL_HEIGHT * cellRow(cell) + 9; }
 
-// Where the keyboard cursor puts the pointer for a cell or a side button.
+// Where the keyboard cursor puts the pointer for a cell (0..90) or a side
+// button (91..95); any other value gives (-1, -1).
 void pointerSpot(int cellOrButton, int* x, int* y);
 
 // The cell under a screen point, or -1.
 int cellAtPoint(int x, int y);
 // The side button under a screen point (91..95), or -1.
 int buttonAtPoint(int x, int y);
+
+// 1 when no cell holds an ordinary tile (gates and walls may remain), else 0.
+int isBoardCleared();
 
 // Fixed fields of the play screen.
 constexpr int SCORE_FIELD_X = 5, SCORE_FIELD_Y = 79, SCORE_DIGITS = 6;

@@ -41,3 +41,10 @@ double nextScriptTime();
 
 // Runs one command now (the key, mouse, shot and quit effects).
 void runScriptCommand(const ScriptCommand& command);
+
+// Installs parsed commands as the pending script (their times count from 0
+// on the game's clock), replacing any other.
+void installScript(const std::vector<ScriptCommand>& commands);
+
+// Drops the pending script.
+void clearScript();

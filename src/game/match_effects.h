@@ -1,0 +1,12 @@
+// What a match looks like on the screen: the connecting path laid out marker
+// by marker, and the removal animation over the two emptied cells.
+#pragma once
+
+// Draws the path of the given shape (STRAIGHT, ONE_TURN, TWO_TURNS of
+// game/connection.h) through its points in rim-grid coordinates (grid column,
+// grid row), then restores the screen; points the shape does not use are 0.
+void drawPath(int shape, int column1, int row1, int column2, int row2, int column3, int row3,
+              int column4, int row4);
+
+// The removal animation over two cells (board column and row).
+void explodePair(int column1, int row1, int column2, int row2);

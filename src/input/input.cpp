@@ -1,0 +1,151 @@
+#include "input/input.h"
+
+#include <cstdint>
+
+#include "input/pointer.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+int16_t mousePresent = 0;
+
+namespace {
+
+constexpr uint16_t BUTTON_LEFT_BIT = 1;
+constexpr uint16_t BUTTON_RIGHT_BIT = 2;
+constexpr uint16_t BUTTON_MIDDLE_BIT = 4;
+constexpr int DRIVER_UNIT_SHIFT = 3;  // the driver counts in 1/8 pixel
+constexpr int MAX_KEPT_READINGS = 16;
+
+// Button changes peekMouse found, oldest first, for the polls to hand out.
+struct KeptReadings {
+    MouseReading readings[MAX_KEPT_READINGS];
+    int count = 0;
+    // The buttons of the newest reading handed out or kept.
+    uint16_t lastButtons = 0;
+};
+
+KeptReadings kept;
+
+MouseReading readMouseDriver() {
+    uint16_t buttons = 0;
+    int16_t x = 0, y = 0;
+    mouseReadState(&buttons, &x, &y);
+    return MouseReading{static_cast<int16_t>(x >> DRIVER_UNIT_SHIFT),
+                        static_cast<int16_t>(y >> DRIVER_UNIT_SHIFT), buttons};
+}
+
+MouseReading takeKeptReading() {
+    MouseReading first = kept.readings[0];
+    for (int i = 1; i < kept.count; i++) kept.readings[i - 1] = kept.readings[i];
+    kept.count--;
+    return first;
+}
+
+// The next reading for a poll: a kept button change first, else the driver.
+MouseReading nextMouseReading() {
+    if (kept.count > 0) return takeKeptReading();
+    MouseReading reading = readMouseDriver();
+    kept.lastButtons = reading.buttons;
+    return reading;
+}
+
+// One key: its character, or the negated scan code of an extended key.
+int16_t readOneKey() {
+    uint8_t character = dosReadChar();
+    if (character != 0) return character;
+    return static_cast<int16_t>(-dosReadChar());
+}
+
+bool samePosition(const InputEvent& a, const InputEvent& b) { return a.x == b.x && a.y == b.y; }
+
+// Polls until no button is down in `previous`, the pointer following and
+// shimmering; key codes are ignored.
+void trackUntilRelease(InputEvent& previous) {
+    InputEvent last = previous;
+    do {
+        pollInput(previous);
+        if (samePosition(previous, last)) {
+            animatePointer(previous.x, previous.y);
+        } else {
+            movePointer(previous.x, previous.y);
+            last = previous;
+        }
+    } while (anyButtonDown(previous));
+}
+
+}  // namespace
+
+MouseReading peekMouse() {
+    MouseReading reading = readMouseDriver();
+    if (reading.buttons != kept.lastButtons) {
+        if (kept.count < MAX_KEPT_READINGS) kept.readings[kept.count++] = reading;
+        kept.lastButtons = reading.buttons;
+    }
+    return reading;
+}
+
+void initMouse() {
+    kept = KeptReadings{};
+    mousePresent = static_cast<int16_t>(mouseReset());
+    setPointerShape(1);
+}
+
+int16_t readKey() {
+    int16_t result = readOneKey();
+    while (dosCharWaiting()) result = readOneKey();
+    return result;
+}
+
+int16_t pollInput(InputEvent& event) {
+    event.left = event.middle = event.right = 0;
+    if (dosCharWaiting()) return readKey();
+    if (mousePresent) {
+        MouseReading reading = nextMouseReading();
+        event.left = (reading.buttons & BUTTON_LEFT_BIT) ? 1 : 0;
+        event.right = (reading.buttons & BUTTON_RIGHT_BIT) ? 1 : 0;
+        event.middle = (reading.buttons & BUTTON_MIDDLE_BIT) ? 1 : 0;
+        event.x = reading.x;
+        event.y = reading.y;
+    }
+    return KEY_NONE;
+}
+
+int16_t waitKeyOrClick() {
+    InputEvent event{};
+    for (;;) {
+        int16_t key = pollInput(event);
+        if (key != KEY_NONE) return key;
+        if (anyButtonDown(event)) break;
+    }
+    int16_t key = KEY_NONE;
+    do {
+        key = pollInput(event);
+    } while (anyButtonDown(event));
+    return key;
+}
+
+int16_t waitClickTracking(InputEvent& event) {
+    // Unlike any reading, so that the first poll moves the pointer.
+    InputEvent previous{INT16_MIN, INT16_MIN, 0, 0, 0};
+    for (;;) {
+        int16_t key = pollInput(event);
+        if (key != KEY_NONE) return key;
+        if (!mousePresent) {
+            animatePointer(pointerState.requestedX, pointerState.requestedY);
+            continue;
+        }
+        bool buttonDown = anyButtonDown(event);
+        if (samePosition(event, previous)) {
+            animatePointer(event.x, event.y);
+            if (!buttonDown) continue;
+        } else if (!buttonDown) {
+            movePointer(event.x, event.y);
+            previous = event;
+            continue;
+        }
+        trackUntilRelease(previous);
+        event.x = previous.x;
+        event.y = previous.y;
+        return KEY_NONE;
+    }
+}

@@ -1,0 +1,71 @@
+// Key codes and mouse events as the screens read them, and the two plain
+// ways of waiting for the player.
+#pragma once
+
+#include <cstdint>
+
+// Key codes: 0 no key, positive the character, negative the negated scan
+// code of an extended key.
+constexpr int16_t KEY_NONE = 0;
+constexpr int16_t KEY_BACKSPACE = 8;
+constexpr int16_t KEY_ENTER = 13;
+constexpr int16_t KEY_ESCAPE = 27;
+constexpr int16_t KEY_SPACE = 32;
+constexpr int16_t KEY_UP = -72;
+constexpr int16_t KEY_DOWN = -80;
+constexpr int16_t KEY_LEFT = -75;
+constexpr int16_t KEY_RIGHT = -77;
+constexpr int16_t KEY_F1 = -59;
+constexpr int16_t KEY_F2 = -60;
+constexpr int16_t KEY_F5 = -63;
+constexpr int16_t KEY_F6 = -64;
+constexpr int16_t KEY_F7 = -65;
+constexpr int16_t KEY_F8 = -66;
+constexpr int16_t KEY_F10 = -68;
+
+// The mouse part of one poll: position in screen pixels and the buttons
+// (1 while down).
+struct InputEvent {
+    int16_t x, y;
+    int16_t left, middle, right;
+};
+
+inline bool anyButtonDown(const InputEvent& event) {
+    return event.left || event.middle || event.right;
+}
+
+// Non-zero when the mouse driver's reset found a mouse; 0 until initMouse.
+extern int16_t mousePresent;
+
+// Resets the mouse driver, sets mousePresent and selects pointer shape 1.
+void initMouse();
+
+// Waits for a key and returns its code. Keys typed ahead are read too and
+// only the last one is returned.
+int16_t readKey();
+
+// The key code of a waiting key; when none waits (0), the event holds the
+// mouse buttons and, with a mouse, the position. The buttons are cleared
+// when a key is returned and the position is left as it was.
+int16_t pollInput(InputEvent& event);
+
+// Waits for a key (returned) or a click: after a button press, waits for all
+// buttons to be released and returns 0, or a key typed meanwhile. The
+// pointer is not moved.
+int16_t waitKeyOrClick();
+
+// Waits for a key (returned) or a click (0) while the pointer follows the
+// mouse and shimmers at rest. After a click the event holds the position
+// where the buttons were released and the buttons that were pressed.
+int16_t waitClickTracking(InputEvent& event);
+
+// One reading of the mouse driver in screen pixels.
+struct MouseReading {
+    int16_t x, y;
+    uint16_t buttons;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+// Reads the mouse driver for a look at the position only (the pointer
+// animation): a change of the buttons it finds is kept and handed out by
+// the next pollInput, so that no click is lost to it.
+MouseReading peekMouse();

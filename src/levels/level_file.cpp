@@ -1,0 +1,296 @@
+#include "levels/level_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <cstring>
+
+#include "game/board.h"
+#include "platform/dos_file.h"
+#include "platform/mouse.h"
+#include "shell/shell_flags.h"
+#include "sound/music.h"
+#include "ui/scratch_buffer.h"
+
+LevelFile levelFile = {-1, 0};
+uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE] = {};
+
+namespace {
+
+const char* const LEVEL_FILE_NAME = "RESOURCE.LVL";
+const char* const PICTURE_EXTENSION = ".Z";
+const char* const COMPANION_EXTENSION = ".ZDX";
+
+constexpr int16_t CLEARED_TIME_LIMIT = 100;
+constexpr int16_t CLEARED_POWER_UPS = 3;
+constexpr int16_t FREE_PLAY_POWER_UPS = 3;
+
+int16_t getInt16(const uint8_t* bytes) {
+    return static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void putInt16(uint8_t* bytes, int16_t value) {
+    uint16_t bits = static_cast<uint16_t>(value);
+    bytes[0] = static_cast<uint8_t>(bits & 0xFF);
+    bytes[1] = static_cast<uint8_t>(bits >> 8);
+}
+
+bool isStoredLevel(int n) { return n >= 1 && n <= levelFile.levelCount; }
+
+int32_t recordOffset(int n) {
+    return LEVEL_COUNT_SIZE + static_cast<int32_t>(LEVEL_RECORD_SIZE) * (n - 1);
+}
+
+bool seekTo(int32_t offset) {
+    return levelFile.handle >= 0 && dosSeek(levelFile.handle, offset, DOS_SEEK_SET) == offset;
+}
+
+bool writeAll(const void* bytes, int32_t count) {
+    return dosWrite(levelFile.handle, bytes, count) == count;
+}
+
+int writeCount(int16_t count) {
+    uint8_t bytes[LEVEL_COUNT_SIZE];
+    putInt16(bytes, count);
+    if (!seekTo(0) || !writeAll(bytes, LEVEL_COUNT_SIZE)) return LEVEL_IO_FAILED;
+    return LEVEL_OK;
+}
+
+// Whether a read that delivered `got` bytes covered the field.
+bool fieldRead(int32_t got, int offset, int size) { return got >= offset + size; }
+
+// The record's fields after the number, in file order; a field the file
+// ended in keeps its old value.
+void takeLevelFields(const uint8_t* bytes, int32_t got) {
+    if (fieldRead(got, LEVEL_TIME_OFFSET, 2)) gameState.timeLeft = getInt16(bytes + LEVEL_TIME_OFFSET);
+    for (int i = 0; i < 4; ++i) {
+        int offset = LEVEL_POWER_UPS_OFFSET + 2 * i;
+        if (fieldRead(got, offset, 2)) gameState.powerUps[i] = getInt16(bytes + offset);
+    }
+    if (fieldRead(got, LEVEL_LAYOUT_OFFSET, BOARD_BYTES))
+        std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    if (fieldRead(got, LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH))
+        std::memcpy(currentPassword, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
+    currentPassword[LEVEL_PASSWORD_LENGTH] = '\0';
+    if (fieldRead(got, LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE))
+        std::memcpy(levelReservedBytes, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
+}
+
+void applyPlayMode() {
+    int32_t time = gameState.timeLeft;
+    if (playMode == 1) time *= 2;
+    if (playMode == 2) time *= 4;
+    gameState.timeLeft = static_cast<int16_t>(std::min<int32_t>(time, MAX_TIME_LEFT));
+    if (playMode == 3) {
+        gameState.timeLeft = MAX_TIME_LEFT;
+        std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), FREE_PLAY_POWER_UPS);
+    }
+}
+
+// Reads record n into the game state; the play mode is applied when asked.
+int readLevelIntoState(int n, bool withPlayMode) {
+    if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
+    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
+    uint8_t bytes[LEVEL_RECORD_SIZE];
+    int32_t got = std::max<int32_t>(dosRead(levelFile.handle, bytes, LEVEL_RECORD_SIZE), 0);
+    if (fieldRead(got, LEVEL_NUMBER_OFFSET, 2)) gameState.level = getInt16(bytes + LEVEL_NUMBER_OFFSET);
+    if (gameState.level != n) return LEVEL_NUMBER_MISMATCH;
+    takeLevelFields(bytes, got);
+    if (withPlayMode) applyPlayMode();
+    return LEVEL_OK;
+}
+
+// A loaded level starts with the pointer free to move over the whole screen
+// (0..318 x 0..198), in the driver's units of 1/8 pixel.
+void resetPointerRangeForLevel() {
+    constexpr int16_t UNITS_PER_PIXEL = 8;
+    mouseSetRangeX(0, 318 * UNITS_PER_PIXEL);
+    mouseSetRangeY(0, 198 * UNITS_PER_PIXEL);
+}
+
+void clearCellTimers() { std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{0}); }
+
+void changeSongForLevel(int n) {
+    if (gameState.inPlay != 1 || musicOn != 1) return;
+    if (n != 1) stopSong();
+    if (loadSong(songForLevel(n)) == 0) playSong();
+}
+
+// Copies stored level `from` to place `to`, with its number rewritten. The
+// stored values move unchanged: the play mode is not applied on the way.
+int moveLevelRecord(int from, int to) {
+    if (readLevelIntoState(from, false) != LEVEL_OK) return LEVEL_IO_FAILED;
+    return writeLevel(to) == LEVEL_OK ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
+}  // namespace
+
+void encodeLevelRecord(const LevelRecord& record, uint8_t bytes[LEVEL_RECORD_SIZE]) {
+    putInt16(bytes + LEVEL_NUMBER_OFFSET, record.number);
+    putInt16(bytes + LEVEL_TIME_OFFSET, record.timeLimit);
+    for (int i = 0; i < 4; ++i) putInt16(bytes + LEVEL_POWER_UPS_OFFSET + 2 * i, record.powerUpCounts[i]);
+    std::memcpy(bytes + LEVEL_LAYOUT_OFFSET, record.layout, BOARD_BYTES);
+    std::memcpy(bytes + LEVEL_PASSWORD_OFFSET, record.password, LEVEL_PASSWORD_LENGTH);
+    std::memcpy(bytes + LEVEL_RESERVED_OFFSET, record.reserved, LEVEL_RESERVED_SIZE);
+}
+
+void decodeLevelRecord(const uint8_t bytes[LEVEL_RECORD_SIZE], LevelRecord* record) {
+    record->number = getInt16(bytes + LEVEL_NUMBER_OFFSET);
+    record->timeLimit = getInt16(bytes + LEVEL_TIME_OFFSET);
+    for (int i = 0; i < 4; ++i) record->powerUpCounts[i] = getInt16(bytes + LEVEL_POWER_UPS_OFFSET + 2 * i);
+    std::memcpy(record->layout, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    std::memcpy(record->password, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
+    std::memcpy(record->reserved, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
+}
+
+int openLevelFile() {
+    levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE);
+    if (levelFile.handle >= 0) {
+        uint8_t bytes[LEVEL_COUNT_SIZE];
+        if (dosRead(levelFile.handle, bytes, LEVEL_COUNT_SIZE) == LEVEL_COUNT_SIZE)
+            levelFile.levelCount = getInt16(bytes);
+        // A negative count holds no levels; as 0 the file can be filled again.
+        levelFile.levelCount = std::max<int16_t>(levelFile.levelCount, 0);
+        return LEVEL_OK;
+    }
+    levelFile.handle = dosCreate(LEVEL_FILE_NAME);
+    if (levelFile.handle < 0) return LEVEL_IO_FAILED;
+    bool countWritten = writeCount(levelFile.levelCount) == LEVEL_OK;
+    dosClose(levelFile.handle);
+    levelFile.handle = countWritten ? dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE) : -1;
+    return levelFile.handle >= 0 ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
+void closeLevelFile() {
+    if (levelFile.handle >= 0) dosClose(levelFile.handle);
+    levelFile.handle = -1;
+}
+
+int loadLevel(int n) {
+    resetPointerRangeForLevel();
+    clearCellTimers();
+    changeSongForLevel(n);
+    return readLevelIntoState(n, true);
+}
+
+int loadLayout(int n) {
+    if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
+    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
+    uint8_t bytes[LEVEL_RECORD_SIZE];
+    int32_t got = dosRead(levelFile.handle, bytes, LEVEL_RECORD_SIZE);
+    if (fieldRead(got, LEVEL_LAYOUT_OFFSET, BOARD_BYTES))
+        std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    return LEVEL_OK;
+}
+
+int writeLevel(int n) {
+    if (n < 1 || n > MAX_LEVEL_COUNT) return LEVEL_OUT_OF_RANGE;
+    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
+    LevelRecord record;
+    record.number = static_cast<int16_t>(n);
+    record.timeLimit = gameState.timeLeft;
+    std::copy(std::begin(gameState.powerUps), std::end(gameState.powerUps), record.powerUpCounts);
+    std::memcpy(record.layout, board.cells, BOARD_BYTES);
+    std::memcpy(record.password, currentPassword, LEVEL_PASSWORD_LENGTH);
+    std::memcpy(record.reserved, levelReservedBytes, LEVEL_RESERVED_SIZE);
+    uint8_t bytes[LEVEL_RECORD_SIZE];
+    encodeLevelRecord(record, bytes);
+    return writeAll(bytes, LEVEL_RECORD_SIZE) ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
+int appendLevel() {
+    if (levelFile.levelCount >= MAX_LEVEL_COUNT) return LEVEL_IO_FAILED;
+    int16_t count = static_cast<int16_t>(levelFile.levelCount + 1);
+    if (writeLevel(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    // The new level counts only once the file says so.
+    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    levelFile.levelCount = count;
+    return LEVEL_OK;
+}
+
+// A failed step ends the operation with -1; records already moved stay
+// moved. The in-memory count changes only when the file's count was written.
+int insertLevel(int n) {
+    if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
+    if (levelFile.levelCount >= MAX_LEVEL_COUNT) return LEVEL_IO_FAILED;
+    clearCellTimers();
+    // Picture files under the number behind the last level belong to no level;
+    // they would block the first rename and so every one after it.
+    deleteLevelPictures(levelFile.levelCount + 1);
+    for (int b = levelFile.levelCount; b >= n; --b) {
+        if (moveLevelRecord(b, b + 1) != LEVEL_OK) return LEVEL_IO_FAILED;
+        renameLevelPictures(b, b + 1);
+    }
+    clearLayout();
+    bool written = writeLevel(n) == LEVEL_OK;
+    // The count is written even then: the records have moved up.
+    int16_t count = static_cast<int16_t>(levelFile.levelCount + 1);
+    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    levelFile.levelCount = count;
+    return written ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
+int deleteLevel(int n) {
+    if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
+    clearCellTimers();
+    int16_t count = static_cast<int16_t>(levelFile.levelCount - 1);
+    for (int b = n; b <= count; ++b) {
+        if (moveLevelRecord(b + 1, b) != LEVEL_OK) return LEVEL_IO_FAILED;
+        // Level n's record is overwritten now: its pictures go, and each
+        // following level's pictures take the name just freed.
+        if (b == n) deleteLevelPictures(n);
+        renameLevelPictures(b + 1, b);
+    }
+    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    levelFile.levelCount = count;
+    if (n > count) deleteLevelPictures(n);  // the last level: nothing moved over it
+    return LEVEL_OK;
+}
+
+void clearLayout() {
+    std::fill(board.cells, board.cells + BOARD_CELLS, static_cast<int8_t>(EMPTY));
+    std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), CLEARED_POWER_UPS);
+    gameState.timeLeft = CLEARED_TIME_LIMIT;
+}
+
+int findLevelByPassword(const char* password) {
+    if (!seekTo(LEVEL_COUNT_SIZE)) return LEVEL_IO_FAILED;
+    for (int i = 1; i <= levelFile.levelCount; ++i) {
+        // A record the file ends in has no password: the search is over.
+        if (dosRead(levelFile.handle, scratchBuffer, LEVEL_RECORD_SIZE) != LEVEL_RECORD_SIZE) return 0;
+        if (std::memcmp(scratchBuffer + LEVEL_PASSWORD_OFFSET, password, LEVEL_PASSWORD_LENGTH) != 0) continue;
+        if (i == gameState.level) return 0;
+        loadLevel(i);
+        return 1;
+    }
+    return 0;
+}
+
+void levelPictureName(int n, const char* extension, char* name) {
+    char* end = name + LEVEL_PICTURE_NAME_SIZE - 1;
+    const char* folder = "PICTURES\\";
+    char* place = std::copy(folder, folder + std::strlen(folder), name);
+    place = std::to_chars(place, end, n).ptr;
+    size_t room = static_cast<size_t>(end - place);
+    size_t length = std::min(std::strlen(extension), room);
+    place = std::copy(extension, extension + length, place);
+    *place = '\0';
+}
+
+void deleteLevelPictures(int n) {
+    char name[LEVEL_PICTURE_NAME_SIZE];
+    levelPictureName(n, COMPANION_EXTENSION, name);
+    dosDelete(name);
+    levelPictureName(n, PICTURE_EXTENSION, name);
+    dosDelete(name);
+}
+
+void renameLevelPictures(int from, int to) {
+    for (const char* extension : {COMPANION_EXTENSION, PICTURE_EXTENSION}) {
+        char fromName[LEVEL_PICTURE_NAME_SIZE];
+        char toName[LEVEL_PICTURE_NAME_SIZE];
+        levelPictureName(from, extension, fromName);
+        levelPictureName(to, extension, toName);
+        dosRename(fromName, toName);
+    }
+}

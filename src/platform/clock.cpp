@@ -1,0 +1,62 @@
+// The BIOS tick count and the DOS time of day, both read from the host
+// clock, and the host's waits.
+#include "platform/clock.h"
+
+#include <cmath>
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr int64_t HUNDREDTHS_PER_DAY = 86400 * 100;
+
+// The tick count handed out last: the same again means the poll found nothing.
+uint32_t lastTickCount = 0xFFFFFFFF;
+
+// Seconds since midnight (any day) of the host clock now.
+double secondsSinceMidnight(HostBackend* host) {
+    return host->startTimeOfDay() + host->now();
+}
+
+}  // namespace
+
+uint32_t biosTickCount() {
+    HostBackend* host = hostBackend();
+    if (!host) return 0;
+    host->pump();
+    int64_t ticks = static_cast<int64_t>(std::floor(secondsSinceMidnight(host) * TICKS_PER_SECOND));
+    ticks %= TICKS_PER_DAY;
+    if (ticks < 0) ticks += TICKS_PER_DAY;
+    uint32_t count = static_cast<uint32_t>(ticks);
+    if (count == lastTickCount) host->idle();
+    lastTickCount = count;
+    return count;
+}
+
+DosTime dosGetTime() {
+    HostBackend* host = hostBackend();
+    if (!host) return DosTime{0, 0, 0, 0};
+    int64_t hundredths = static_cast<int64_t>(std::floor(secondsSinceMidnight(host) * 100.0));
+    hundredths %= HUNDREDTHS_PER_DAY;
+    if (hundredths < 0) hundredths += HUNDREDTHS_PER_DAY;
+    DosTime time;
+    time.hundredths = static_cast<int>(hundredths % 100);
+    time.seconds = static_cast<int>(hundredths / 100 % 60);
+    time.minutes = static_cast<int>(hundredths / 6000 % 60);
+    time.hours = static_cast<int>(hundredths / 360000);
+    return time;
+}
+
+double hostSeconds() {
+    HostBackend* host = hostBackend();
+    return host ? host->now() : 0.0;
+}
+
+void hostWait(double seconds) {
+    if (!(seconds > 0)) return;
+    if (HostBackend* host = hostBackend()) host->wait(seconds);
+}
+
+void hostIdle() {
+    if (HostBackend* host = hostBackend()) host->idle();
+}

@@ -1,0 +1,247 @@
+// DOS file handles and names on the host's file system.
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int FIRST_HANDLE = 5;  // 0..4 are the standard devices
+constexpr int64_t NO_WRITE_LIMIT = -1;
+
+std::vector<int> openFiles;  // host descriptor of handle FIRST_HANDLE + i, or -1
+int64_t writeBytesLeft = NO_WRITE_LIMIT;
+std::string lastHostPath;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string appendComponent(const std::string& path, const std::string& component) {
+    if (path.empty()) return component;
+    if (path.back() == '/') return path + component;
+    return path + "/" + component;
+}
+
+// The entry of `folder` whose name is `component`: the exact name when it
+// exists, else the first whose name differs only in case, else empty.
+std::string findEntry(const std::string& folder, const std::string& component) {
+    std::string exact = appendComponent(folder, component);
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) return component;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::string();
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The host path of a DOS name: drive letter dropped, separators turned into
+// slashes, each existing component spelt as it is on the host.
+std::string hostPathOf(const char* name) {
+    std::string dosName = name ? name : "";
+    size_t at = 0;
+    if (dosName.size() >= 2 && dosName[1] == ':' && std::isalpha(static_cast<unsigned char>(dosName[0]))) {
+        at = 2;
+    }
+    std::string path;
+    if (at < dosName.size() && isSeparator(dosName[at])) path = "/";
+    while (at < dosName.size()) {
+        while (at < dosName.size() && isSeparator(dosName[at])) at++;
+        size_t end = at;
+        while (end < dosName.size() && !isSeparator(dosName[end])) end++;
+        if (end == at) break;
+        std::string component = dosName.substr(at, end - at);
+        if (component != "." && component != "..") {
+            std::string found = findEntry(path, component);
+            if (!found.empty()) component = found;
+        }
+        path = appendComponent(path, component);
+        at = end;
+    }
+    return path;
+}
+
+int allocateHandle(int fd) {
+    for (size_t i = 0; i < openFiles.size(); i++) {
+        if (openFiles[i] < 0) {
+            openFiles[i] = fd;
+            return FIRST_HANDLE + static_cast<int>(i);
+        }
+    }
+    openFiles.push_back(fd);
+    return FIRST_HANDLE + static_cast<int>(openFiles.size() - 1);
+}
+
+int descriptorOf(int handle) {
+    int index = handle - FIRST_HANDLE;
+    if (index < 0 || index >= static_cast<int>(openFiles.size())) return -1;
+    return openFiles[index];
+}
+
+// Opens a host path and hands out a handle; only regular files, as DOS opens.
+int openHandle(const std::string& path, int flags) {
+    if (path.empty()) return -1;
+    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return allocateHandle(fd);
+}
+
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && lstat(path.c_str(), &info) == 0;
+}
+
+int32_t writeAll(int fd, const uint8_t* bytes, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+// A write of no bytes sets the end of the file at the current position.
+int32_t truncateAtPosition(int fd) {
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(fd, position) != 0) return -1;
+    return 0;
+}
+
+}  // namespace
+
+int dosOpen(const char* name, int mode) {
+    int flags;
+    switch (mode) {
+    case DOS_READ: flags = O_RDONLY; break;
+    case DOS_WRITE: flags = O_WRONLY; break;
+    case DOS_READ_WRITE: flags = O_RDWR; break;
+    default: return -1;
+    }
+    return openHandle(hostPathOf(name), flags);
+}
+
+int dosCreate(const char* name) {
+    return openHandle(hostPathOf(name), O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int32_t dosRead(int handle, void* buffer, int32_t count) {
+    int fd = descriptorOf(handle);
+    if (fd < 0 || count < 0 || (count > 0 && !buffer)) return -1;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int32_t dosWrite(int handle, const void* buffer, int32_t count) {
+    int fd = descriptorOf(handle);
+    if (fd < 0 || count < 0 || (count > 0 && !buffer)) return -1;
+    if (count == 0) return truncateAtPosition(fd);
+    int32_t allowed = count;
+    if (writeBytesLeft != NO_WRITE_LIMIT && writeBytesLeft < allowed) {
+        allowed = static_cast<int32_t>(writeBytesLeft);
+    }
+    if (allowed == 0) return 0;
+    int32_t written = writeAll(fd, static_cast<const uint8_t*>(buffer), allowed);
+    if (written > 0 && writeBytesLeft != NO_WRITE_LIMIT) writeBytesLeft -= written;
+    return written;
+}
+
+int32_t dosSeek(int handle, int32_t offset, int from) {
+    int fd = descriptorOf(handle);
+    if (fd < 0) return -1;
+    int whence;
+    switch (from) {
+    case DOS_SEEK_SET: whence = SEEK_SET; break;
+    case DOS_SEEK_CUR: whence = SEEK_CUR; break;
+    case DOS_SEEK_END: whence = SEEK_END; break;
+    default: return -1;
+    }
+    off_t before = lseek(fd, 0, SEEK_CUR);
+    off_t position = lseek(fd, offset, whence);
+    if (position < 0) return -1;
+    if (position > INT32_MAX) {
+        lseek(fd, before, SEEK_SET);
+        return -1;
+    }
+    return static_cast<int32_t>(position);
+}
+
+int dosClose(int handle) {
+    int fd = descriptorOf(handle);
+    if (fd < 0) return -1;
+    openFiles[handle - FIRST_HANDLE] = -1;
+    return close(fd) == 0 ? 0 : -1;
+}
+
+int dosDelete(const char* name) {
+    std::string path = hostPathOf(name);
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+    return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int dosRename(const char* from, const char* to) {
+    std::string source = hostPathOf(from);
+    std::string target = hostPathOf(to);
+    if (!entryExists(source) || target.empty() || entryExists(target)) return -1;
+    return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+int dosReplace(const char* from, const char* to) {
+    std::string source = hostPathOf(from);
+    std::string target = hostPathOf(to);
+    if (!entryExists(source) || target.empty()) return -1;
+    return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+bool dosFileExists(const char* name) {
+    std::string path = hostPathOf(name);
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+const char* dosHostPath(const char* name) {
+    lastHostPath = hostPathOf(name);
+    return lastHostPath.c_str();
+}
+
+void dosCloseAll() {
+    for (int& fd : openFiles) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+void dosSetWriteLimit(int64_t bytes) {
+    writeBytesLeft = bytes < 0 ? NO_WRITE_LIMIT : bytes;
+}

@@ -1,0 +1,198 @@
+// The headless backend: no window and no sound device. Its clock is virtual
+// and moves only through the program's waits and polls, so that a run is
+// fast and the same every time. What the speaker (and any other audio
+// source) plays can be written to a WAV file.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/host.h"
+#include "platform/image_file.h"
+#include "platform/script.h"
+
+namespace {
+
+constexpr int64_t NANOSECONDS_PER_SECOND = 1000000000;
+constexpr int64_t IDLE_STEP = 1000000;   // 1 ms
+constexpr int64_t WAIT_STEP = 10000000;  // 10 ms
+constexpr int64_t NO_TIME = std::numeric_limits<int64_t>::max();
+// Longest single wait taken at its word (a year): longer ones are cut.
+constexpr double LONGEST_WAIT = 365.0 * 86400.0;
+constexpr double DEFAULT_START_OF_DAY = 12 * 3600.0;
+constexpr double DEFAULT_TIME_LIMIT = 600.0;
+constexpr uint32_t DEFAULT_SEED = 1;
+// Virtual seconds the program has to end after a quit before it is stopped.
+constexpr double QUIT_GRACE = 60.0;
+constexpr int STATUS_STOPPED = 3;
+
+int64_t toNanoseconds(double seconds) {
+    return std::llround(std::min(seconds, LONGEST_WAIT) * NANOSECONDS_PER_SECOND);
+}
+
+void warnSetting(const char* name, const std::string& value, const char* used) {
+    std::fprintf(stderr, "pairpix: %s=%s is not valid; using %s\n", name, value.c_str(), used);
+}
+
+bool parseTwoDigits(const std::string& text, size_t at, int maximum, int& out) {
+    if (at + 2 > text.size()) return false;
+    char high = text[at];
+    char low = text[at + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+    out = (high - '0') * 10 + (low - '0');
+    return out <= maximum;
+}
+
+// PAIRPIX_CLOCK: HH:MM:SS.
+double startOfDayFromEnvironment() {
+    std::string text = hostEnv("PAIRPIX_CLOCK");
+    if (text.empty()) return DEFAULT_START_OF_DAY;
+    int hours = 0, minutes = 0, seconds = 0;
+    bool valid = text.size() == 8 && text[2] == ':' && text[5] == ':' &&
+                 parseTwoDigits(text, 0, 23, hours) && parseTwoDigits(text, 3, 59, minutes) &&
+                 parseTwoDigits(text, 6, 59, seconds);
+    if (!valid) {
+        warnSetting("PAIRPIX_CLOCK", text, "12:00:00");
+        return DEFAULT_START_OF_DAY;
+    }
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+double timeLimitFromEnvironment() {
+    std::string text = hostEnv("PAIRPIX_TIME_LIMIT");
+    if (text.empty()) return DEFAULT_TIME_LIMIT;
+    char* end = nullptr;
+    double seconds = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(seconds > 0) || !std::isfinite(seconds)) {
+        warnSetting("PAIRPIX_TIME_LIMIT", text, "600");
+        return DEFAULT_TIME_LIMIT;
+    }
+    return seconds;
+}
+
+uint32_t seedFromEnvironment() {
+    std::string text = hostEnv("PAIRPIX_SEED");
+    if (text.empty()) return DEFAULT_SEED;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long seed = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || seed > 0xFFFFFFFFull || text[0] == '-') {
+        warnSetting("PAIRPIX_SEED", text, "1");
+        return DEFAULT_SEED;
+    }
+    return static_cast<uint32_t>(seed);
+}
+
+class HeadlessBackend final : public HostBackend {
+public:
+    HeadlessBackend()
+        : startOfDay(startOfDayFromEnvironment()),
+          timeLimit(timeLimitFromEnvironment()),
+          seed(seedFromEnvironment()),
+          wavPath(hostEnv("PAIRPIX_WAV")) {}
+
+    ~HeadlessBackend() override { finishWav(); }
+
+    double now() override { return static_cast<double>(clock) / NANOSECONDS_PER_SECOND; }
+    double startTimeOfDay() override { return startOfDay; }
+
+    void pump() override {
+        checkQuit();
+        runScriptUntil(now());
+        if (now() >= timeLimit) requestQuit();
+        stopIfQuitIgnored();
+        checkQuit();
+    }
+
+    void idle() override {
+        advanceTo(stepEnd(clock + IDLE_STEP));
+        pump();
+    }
+
+    void wait(double seconds) override {
+        if (!(seconds > 0)) return;
+        if (nextScriptNanoseconds() <= clock) pump();
+        int64_t target = clock + std::max<int64_t>(toNanoseconds(seconds), 1);
+        while (clock < target) {
+            advanceTo(stepEnd(std::min(target, clock + WAIT_STEP)));
+            pump();
+        }
+    }
+
+    void warpPointer(int, int) override {}
+    uint32_t randomSeed() override { return seed; }
+    bool hasAudio() override { return true; }
+
+private:
+    int64_t clock = 0;  // nanoseconds since the start
+    double startOfDay;
+    double timeLimit;
+    uint32_t seed;
+    std::string wavPath;
+    std::vector<int16_t> samples;
+    bool quitNoticed = false;
+    int64_t quitNoticedAt = 0;
+    bool stopped = false;
+
+    // The first script command's time after now, in nanoseconds.
+    int64_t nextScriptNanoseconds() {
+        double time = nextScriptTime();
+        if (!(time < LONGEST_WAIT)) return NO_TIME;
+        int64_t nanoseconds = std::llround(time * NANOSECONDS_PER_SECOND);
+        while (static_cast<double>(nanoseconds) / NANOSECONDS_PER_SECOND < time) ++nanoseconds;
+        return nanoseconds;
+    }
+
+    // A step of the clock ends early where a script command is due.
+    int64_t stepEnd(int64_t wanted) {
+        int64_t script = nextScriptNanoseconds();
+        if (script > clock && script < wanted) return script;
+        return wanted;
+    }
+
+    void advanceTo(int64_t nanoseconds) {
+        clock = nanoseconds;
+        renderAudioUntilNow();
+    }
+
+    // A program that does not end within QUIT_GRACE of the quit is stopped.
+    void stopIfQuitIgnored() {
+        if (!quitRequested() || stopped) return;
+        if (!quitNoticed) {
+            quitNoticed = true;
+            quitNoticedAt = clock;
+            return;
+        }
+        if (clock - quitNoticedAt < toNanoseconds(QUIT_GRACE)) return;
+        stopped = true;
+        std::fprintf(stderr, "pairpix: the program did not end after the quit; stopped\n");
+        throw ProgramExit{STATUS_STOPPED};
+    }
+
+    void renderAudioUntilNow() {
+        if (wavPath.empty()) return;
+        // Sample s plays at s / AUDIO_RATE seconds: 441 samples per 10 ms.
+        int64_t wanted = clock / 10000000 * 441 + clock % 10000000 * 441 / 10000000;
+        int64_t rendered = static_cast<int64_t>(samples.size());
+        if (wanted <= rendered) return;
+        samples.resize(static_cast<size_t>(wanted));
+        mixAudio(samples.data() + rendered, static_cast<int>(wanted - rendered), rendered);
+    }
+
+    void finishWav() {
+        if (wavPath.empty()) return;
+        renderAudioUntilNow();
+        if (!writeWav(wavPath, samples, AUDIO_RATE)) {
+            std::fprintf(stderr, "pairpix: cannot write the sound file %s\n", wavPath.c_str());
+        }
+    }
+};
+
+}  // namespace
+
+HostBackend* createHeadlessBackend() { return new HeadlessBackend(); }

@@ -1,0 +1,110 @@
+// The program's entry through a backend, the quit request and the test host.
+#include "platform/host.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/audio.h"
+#include "platform/dos_file.h"
+#include "platform/script.h"
+#include "platform/speaker.h"
+
+namespace {
+
+HostBackend* currentBackend = nullptr;
+std::atomic<bool> quitAsked{false};
+std::atomic<bool> quitThrown{false};
+
+void resetQuitState() {
+    quitAsked = false;
+    quitThrown = false;
+}
+
+void installBackend(HostBackend* backend) {
+    delete currentBackend;
+    currentBackend = backend;
+}
+
+// The backend PAIRPIX_VIDEO names, or nullptr when the window cannot open.
+HostBackend* chooseBackend(HostBackend* (*windowBackend)()) {
+    std::string video = hostEnv("PAIRPIX_VIDEO");
+    if (video == "headless" || !windowBackend) return createHeadlessBackend();
+    if (video != "sdl") {
+        std::fprintf(stderr, "pairpix: PAIRPIX_VIDEO=%s is not known (sdl or headless); using sdl\n",
+                     video.c_str());
+    }
+    return windowBackend();
+}
+
+int runProgram(int argc, char** argv, int (*program)(int, char**)) {
+    try {
+        return program(argc, argv);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    } catch (const HostQuit&) {
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pairpix: internal error: %s\n", error.what());
+        return 3;
+    }
+}
+
+}  // namespace
+
+HostBackend* hostBackend() { return currentBackend; }
+
+int runHosted(int argc, char** argv, int (*program)(int, char**),
+              HostBackend* (*windowBackend)()) {
+    resetQuitState();
+    if (!loadScriptFromEnvironment()) return 2;
+    HostBackend* backend = chooseBackend(windowBackend);
+    if (!backend) {
+        std::fprintf(stderr, "pairpix: cannot open a window (set PAIRPIX_VIDEO=headless to run without one)\n");
+        clearScript();
+        return 1;
+    }
+    clearSpeaker();
+    setAudioSource(nullptr);
+    installBackend(backend);
+    int status = runProgram(argc, argv, program);
+    // Deleting the backend finishes its output (the sound file, the window).
+    installBackend(nullptr);
+    dosCloseAll();
+    clearScript();
+    return status;
+}
+
+void requestQuit() { quitAsked = true; }
+
+bool quitRequested() { return quitAsked; }
+
+void checkQuit() {
+    if (!quitAsked || quitThrown) return;
+    quitThrown = true;
+    throw HostQuit{};
+}
+
+void startTestHost() {
+    installBackend(nullptr);
+    resetQuitState();
+    clearScript();
+    setAudioSource(nullptr);
+    clearSpeaker();
+    installBackend(createHeadlessBackend());
+}
+
+void stopTestHost() {
+    installBackend(nullptr);
+    clearScript();
+    setAudioSource(nullptr);
+    clearSpeaker();
+    resetQuitState();
+}
+
+std::string hostEnv(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return fallback;
+    return value;
+}

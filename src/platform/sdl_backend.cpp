@@ -1,0 +1,642 @@
+// The window backend: an SDL2 window showing the display at a 4:3 picture,
+// host keyboard and mouse turned into PC keys and mouse driver input, and
+// the audio stream played at a fixed short latency behind the host clock.
+
+#include <SDL.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "audio.h"
+#include "display.h"
+#include "host.h"
+#include "image_file.h"
+#include "keyboard.h"
+#include "mouse.h"
+#include "script.h"
+#include "sdl_view.h"
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 960;
+constexpr int WINDOW_HEIGHT = 720;
+constexpr const char* WINDOW_TITLE = "pairpix";
+
+// Sample s of the stream plays host time s / AUDIO_RATE; the callback renders
+// the samples of AUDIO_LATENCY ago, so that every speaker change of that
+// stretch is already logged. Drift between the sound card's clock and the
+// host clock is corrected by a jump when it grows beyond these limits (the
+// limit ahead keeps the buffer's end safely in the past).
+constexpr int AUDIO_BUFFER_SAMPLES = 512;
+constexpr double AUDIO_LATENCY = 0.030;
+constexpr double AUDIO_MAX_BEHIND = 0.020;
+constexpr double AUDIO_MAX_AHEAD = 0.015;
+
+// A wait sleeps in slices so that the window, a quit and the script are
+// attended to meanwhile; nothing on the screen changes while the game waits.
+constexpr double WAIT_SLICE = 0.010;
+// A poll that found nothing yields this long. The first polls after a wait
+// (the key check between the steps of a delay) yield briefly so that the
+// delay keeps its length; a loop that does nothing but poll yields longer,
+// which keeps an idle screen cheap.
+constexpr double IDLE_SLEEP_AFTER_WAIT = 0.001;
+constexpr double IDLE_SLEEP = 0.003;
+constexpr int SHORT_IDLES_AFTER_WAIT = 2;
+// Host events are fetched at most this often (polls come in bursts).
+constexpr double EVENT_PUMP_INTERVAL = 0.0005;
+
+void sleepSeconds(double seconds) {
+    if (seconds <= 0) return;
+    timespec request;
+    request.tv_sec = time_t(seconds);
+    request.tv_nsec = long((seconds - double(request.tv_sec)) * 1e9);
+    while (nanosleep(&request, &request) != 0) {
+    }
+}
+
+double localTimeOfDay() {
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    tm local;
+    localtime_r(&wall.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + wall.tv_nsec / 1e9;
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+struct KeyModifiers {
+    bool shift, ctrl, alt;
+};
+
+// Alt Gr (reported as Mode, or as Ctrl together with Alt) types characters
+// and is left to text input.
+KeyModifiers keyModifiers(Uint16 mod) {
+    bool altGr = (mod & KMOD_MODE) || ((mod & KMOD_CTRL) && (mod & KMOD_ALT));
+    KeyModifiers result;
+    result.shift = (mod & KMOD_SHIFT) != 0;
+    result.ctrl = (mod & KMOD_CTRL) && !altGr;
+    result.alt = (mod & KMOD_ALT) && !altGr;
+    return result;
+}
+
+// F1..F12 as the BIOS codes them, plain and with Shift, Ctrl or Alt.
+uint8_t functionKeyScanCode(int index, const KeyModifiers& mods) {
+    if (index < 10) {
+        if (mods.alt) return uint8_t(0x68 + index);
+        if (mods.ctrl) return uint8_t(0x5E + index);
+        if (mods.shift) return uint8_t(0x54 + index);
+        return uint8_t(SCAN_F1 + index);
+    }
+    int offset = index - 10;
+    if (mods.alt) return uint8_t(0x8B + offset);
+    if (mods.ctrl) return uint8_t(0x89 + offset);
+    if (mods.shift) return uint8_t(0x87 + offset);
+    return uint8_t(SCAN_F11 + offset);
+}
+
+int functionKeyIndex(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return code - SDL_SCANCODE_F1;
+    return -1;
+}
+
+// The cursor block and the keypad with Num Lock off; 0 for other keys.
+uint8_t navigationScanCode(SDL_Scancode code, bool numLock) {
+    switch (code) {
+    case SDL_SCANCODE_UP: return SCAN_UP;
+    case SDL_SCANCODE_DOWN: return SCAN_DOWN;
+    case SDL_SCANCODE_LEFT: return SCAN_LEFT;
+    case SDL_SCANCODE_RIGHT: return SCAN_RIGHT;
+    case SDL_SCANCODE_HOME: return SCAN_HOME;
+    case SDL_SCANCODE_END: return SCAN_END;
+    case SDL_SCANCODE_PAGEUP: return SCAN_PAGEUP;
+    case SDL_SCANCODE_PAGEDOWN: return SCAN_PAGEDOWN;
+    case SDL_SCANCODE_INSERT: return SCAN_INSERT;
+    case SDL_SCANCODE_DELETE: return SCAN_DELETE;
+    default: break;
+    }
+    if (numLock) return 0;
+    switch (code) {
+    case SDL_SCANCODE_KP_8: return SCAN_UP;
+    case SDL_SCANCODE_KP_2: return SCAN_DOWN;
+    case SDL_SCANCODE_KP_4: return SCAN_LEFT;
+    case SDL_SCANCODE_KP_6: return SCAN_RIGHT;
+    case SDL_SCANCODE_KP_7: return SCAN_HOME;
+    case SDL_SCANCODE_KP_1: return SCAN_END;
+    case SDL_SCANCODE_KP_9: return SCAN_PAGEUP;
+    case SDL_SCANCODE_KP_3: return SCAN_PAGEDOWN;
+    case SDL_SCANCODE_KP_0: return SCAN_INSERT;
+    case SDL_SCANCODE_KP_PERIOD: return SCAN_DELETE;
+    default: return 0;
+    }
+}
+
+// The BIOS gives Ctrl with some cursor keys codes of their own.
+uint8_t ctrlNavigationScanCode(uint8_t scan) {
+    switch (scan) {
+    case SCAN_LEFT: return 0x73;
+    case SCAN_RIGHT: return 0x74;
+    case SCAN_END: return 0x75;
+    case SCAN_PAGEDOWN: return 0x76;
+    case SCAN_HOME: return 0x77;
+    case SCAN_PAGEUP: return 0x84;
+    default: return scan;
+    }
+}
+
+// The letter a key types in the host layout, or where the key sits on a US
+// keyboard when the layout's letter is not a Latin one; 0 for other keys.
+char keyLetter(const SDL_Keysym& key) {
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return char(key.sym);
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return char('a' + (key.scancode - SDL_SCANCODE_A));
+    return 0;
+}
+
+// Alt with the digit row: Alt+1..Alt+9, Alt+0, Alt+-, Alt+=.
+uint8_t altDigitRowScanCode(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) return uint8_t(0x78 + (code - SDL_SCANCODE_1));
+    if (code == SDL_SCANCODE_MINUS) return 0x82;
+    if (code == SDL_SCANCODE_EQUALS) return 0x83;
+    return 0;
+}
+
+bool isEnterKey(SDL_Scancode code) {
+    return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+}
+
+// Enters the PC key for a host key press that text input does not cover.
+// Returns false for keys left to text input.
+bool enterPcKey(const SDL_Keysym& key) {
+    KeyModifiers mods = keyModifiers(key.mod);
+    SDL_Scancode code = key.scancode;
+    if (isEnterKey(code)) {
+        enterKey(SCAN_ENTER, mods.ctrl ? 10 : 13);
+        return true;
+    }
+    switch (code) {
+    case SDL_SCANCODE_ESCAPE: enterKey(SCAN_ESC, 27); return true;
+    case SDL_SCANCODE_BACKSPACE: enterKey(SCAN_BACKSPACE, mods.ctrl ? 127 : 8); return true;
+    case SDL_SCANCODE_TAB: enterKey(SCAN_TAB, mods.shift ? 0 : 9); return true;
+    case SDL_SCANCODE_PAUSE:
+    case SDL_SCANCODE_SCROLLLOCK: enterKey(SCAN_SCROLLLOCK, 0); return true;
+    case SDL_SCANCODE_NUMLOCKCLEAR: enterKey(SCAN_NUMLOCK, 0); return true;
+    default: break;
+    }
+    int function = functionKeyIndex(code);
+    if (function >= 0) {
+        enterKey(functionKeyScanCode(function, mods), 0);
+        return true;
+    }
+    uint8_t navigation = navigationScanCode(code, (key.mod & KMOD_NUM) != 0);
+    if (navigation != 0) {
+        enterKey(mods.ctrl ? ctrlNavigationScanCode(navigation) : navigation, 0);
+        return true;
+    }
+    if (mods.ctrl || mods.alt) {
+        char letter = keyLetter(key);
+        if (letter != 0) {
+            enterKey(scanCodeForCharacter(letter), mods.ctrl ? uint8_t(letter & 31) : 0);
+            return true;
+        }
+        uint8_t digitRow = mods.alt ? altDigitRowScanCode(code) : 0;
+        if (digitRow != 0) {
+            enterKey(digitRow, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- The renderer ------------------------------------------------------------
+
+// Whether an OpenGL renderer draws with the processor (no graphics card, a
+// virtual X server): then the plain software renderer costs far less.
+bool rendererIsSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(getString(GL_RENDERER_NAME));
+    if (name == nullptr) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (std::strstr(name, software) != nullptr) return true;
+    }
+    return false;
+}
+
+// The graphics card's renderer where there is one, else the software
+// renderer writing straight into the window (SDL would otherwise put the
+// software picture through OpenGL once more). A renderer named in
+// SDL_RENDER_DRIVER is taken as it is.
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer != nullptr && !chosenByUser && rendererIsSoftwareOpenGl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (renderer == nullptr) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    return renderer;
+}
+
+// ---- The backend -------------------------------------------------------------
+
+class SdlBackend final : public HostBackend {
+public:
+    bool open();
+    ~SdlBackend() override;
+
+    double now() override;
+    double startTimeOfDay() override { return timeOfDayAtStart; }
+    void pump() override;
+    void idle() override;
+    void wait(double seconds) override;
+    void warpPointer(int x, int y) override;
+    uint32_t randomSeed() override;
+    bool hasAudio() override { return audioDevice != 0; }
+    void lockAudio() override;
+    void unlockAudio() override;
+
+private:
+    void openAudio();
+    static void SDLCALL audioCallback(void* backend, Uint8* stream, int bytes);
+    void fillAudio(int16_t* out, int count);
+
+    void handleEvent(const SDL_Event& event);
+    void handleKeyDown(const SDL_KeyboardEvent& key);
+    void handleTextInput(const char* text);
+    void handleWindowEvent(const SDL_WindowEvent& window);
+    void enterPointer(int windowX, int windowY);
+    PictureRect windowPictureRect();
+
+    void presentIfDue();
+    void present();
+    bool prepareSourceTexture(int width, int height);
+    SDL_Texture* prepareScaledTexture(int width, int height);
+    void dropTextures();
+    void toggleFullscreen();
+    void saveNumberedScreenshot();
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* sourceTexture = nullptr;
+    int sourceWidth = 0, sourceHeight = 0;
+    SDL_Texture* scaledTexture = nullptr;
+    int scaledWidth = 0, scaledHeight = 0;
+    bool targetsSupported = false;
+    RgbImage image;
+
+    Uint64 counterStart = 0;
+    double counterPeriod = 0;
+    double timeOfDayAtStart = 0;
+
+    double presentInterval = 1.0 / 60.0;
+    double lastDisplayCheck = -1.0;
+    // A look at the display was put off by the refresh limit.
+    bool displayCheckDeferred = false;
+    bool presentWanted = true;
+    double lastEventPump = -1.0;
+    int idlesSinceWait = 0;
+    // A key handled as a PC key swallows the text it may also produce.
+    bool swallowText = false;
+
+    SDL_AudioDeviceID audioDevice = 0;
+    bool audioStarted = false;
+    int64_t nextAudioSample = 0;
+};
+
+bool SdlBackend::open() {
+    counterStart = SDL_GetPerformanceCounter();
+    counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
+    timeOfDayAtStart = localTimeOfDay();
+
+    window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                              WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) return false;
+    renderer = createRenderer(window);
+    if (renderer == nullptr) return false;
+    targetsSupported = SDL_RenderTargetSupported(renderer);
+
+    SDL_DisplayMode mode;
+    int displayIndex = SDL_GetWindowDisplayIndex(window);
+    if (displayIndex >= 0 && SDL_GetCurrentDisplayMode(displayIndex, &mode) == 0 && mode.refresh_rate > 0)
+        presentInterval = 1.0 / mode.refresh_rate;
+
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    openAudio();
+    return true;
+}
+
+SdlBackend::~SdlBackend() {
+    if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+    dropTextures();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+double SdlBackend::now() {
+    return double(SDL_GetPerformanceCounter() - counterStart) * counterPeriod;
+}
+
+uint32_t SdlBackend::randomSeed() {
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    uint64_t mixed = uint64_t(wall.tv_sec) * 1000003u ^ uint64_t(wall.tv_nsec) ^ SDL_GetPerformanceCounter();
+    return uint32_t(mixed ^ (mixed >> 32));
+}
+
+// ---- Waiting -------------------------------------------------------------------
+
+void SdlBackend::pump() {
+    checkQuit();
+    double time = now();
+    if (time - lastEventPump >= EVENT_PUMP_INTERVAL) {
+        lastEventPump = time;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+    }
+    runScriptUntil(now());
+    presentIfDue();
+}
+
+void SdlBackend::idle() {
+    pump();
+    sleepSeconds(idlesSinceWait < SHORT_IDLES_AFTER_WAIT ? IDLE_SLEEP_AFTER_WAIT : IDLE_SLEEP);
+    if (idlesSinceWait < SHORT_IDLES_AFTER_WAIT) ++idlesSinceWait;
+}
+
+// Sleeps in slices, waking early for a display check the refresh limit put
+// off and for the next script command; the last slice ends on the deadline.
+void SdlBackend::wait(double seconds) {
+    idlesSinceWait = 0;
+    double deadline = now() + seconds;
+    for (;;) {
+        pump();
+        double time = now();
+        double slice = std::min(deadline - time, WAIT_SLICE);
+        if (slice <= 0) return;
+        if (displayCheckDeferred) slice = std::min(slice, lastDisplayCheck + presentInterval - time);
+        slice = std::min(slice, nextScriptTime() - time);
+        sleepSeconds(std::max(slice, 0.0002));
+    }
+}
+
+// ---- Audio -----------------------------------------------------------------------
+
+void SdlBackend::openAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec wanted;
+    SDL_zero(wanted);
+    wanted.freq = AUDIO_RATE;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = AUDIO_BUFFER_SAMPLES;
+    wanted.callback = audioCallback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained;
+    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+void SDLCALL SdlBackend::audioCallback(void* backend, Uint8* stream, int bytes) {
+    static_cast<SdlBackend*>(backend)->fillAudio(reinterpret_cast<int16_t*>(stream), bytes / 2);
+}
+
+void SdlBackend::fillAudio(int16_t* out, int count) {
+    int64_t target = std::llround((now() - AUDIO_LATENCY) * AUDIO_RATE);
+    if (target < 0) {
+        // The stream starts at sample 0 once its time has come.
+        std::memset(out, 0, size_t(count) * sizeof(int16_t));
+        return;
+    }
+    int64_t drift = nextAudioSample - target;
+    if (!audioStarted || drift > int64_t(AUDIO_MAX_AHEAD * AUDIO_RATE) ||
+        drift < -int64_t(AUDIO_MAX_BEHIND * AUDIO_RATE)) {
+        nextAudioSample = target;
+        audioStarted = true;
+    }
+    mixAudio(out, count, nextAudioSample);
+    nextAudioSample += count;
+}
+
+void SdlBackend::lockAudio() {
+    if (audioDevice != 0) SDL_LockAudioDevice(audioDevice);
+}
+
+void SdlBackend::unlockAudio() {
+    if (audioDevice != 0) SDL_UnlockAudioDevice(audioDevice);
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+MouseButton mouseButtonFor(Uint8 sdlButton, bool* known) {
+    *known = true;
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return MOUSE_LEFT;
+    case SDL_BUTTON_RIGHT: return MOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE: return MOUSE_MIDDLE;
+    default: *known = false; return MOUSE_LEFT;
+    }
+}
+
+void SdlBackend::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: requestQuit(); break;
+    case SDL_KEYDOWN: handleKeyDown(event.key); break;
+    case SDL_TEXTINPUT: handleTextInput(event.text.text); break;
+    case SDL_MOUSEMOTION: enterPointer(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool known = false;
+        MouseButton button = mouseButtonFor(event.button.button, &known);
+        if (!known) break;
+        enterPointer(event.button.x, event.button.y);
+        enterMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+    case SDL_RENDER_TARGETS_RESET: presentWanted = true; break;
+    case SDL_RENDER_DEVICE_RESET:
+        dropTextures();
+        presentWanted = true;
+        break;
+    default: break;
+    }
+}
+
+void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
+    swallowText = false;
+    SDL_Scancode code = key.keysym.scancode;
+    if (isEnterKey(code) && (key.keysym.mod & KMOD_ALT)) {
+        if (key.repeat == 0) toggleFullscreen();
+        swallowText = true;
+        return;
+    }
+    if (code == SDL_SCANCODE_PRINTSCREEN) {
+        if (key.repeat == 0) saveNumberedScreenshot();
+        swallowText = true;
+        return;
+    }
+    swallowText = enterPcKey(key.keysym);
+}
+
+void SdlBackend::handleTextInput(const char* text) {
+    if (swallowText) {
+        swallowText = false;
+        return;
+    }
+    for (const char* c = text; *c != '\0'; ++c) {
+        unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte >= 32 && byte <= 126) enterCharacter(char(byte));
+    }
+}
+
+void SdlBackend::handleWindowEvent(const SDL_WindowEvent& windowEvent) {
+    switch (windowEvent.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        presentWanted = true;
+        break;
+    case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
+    default: break;
+    }
+}
+
+PictureRect SdlBackend::windowPictureRect() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    return pictureRectForWindow(width, height);
+}
+
+void SdlBackend::enterPointer(int windowX, int windowY) {
+    ScreenPoint pixel = windowPointToScreen(windowPictureRect(), windowX, windowY);
+    enterMouseMove(pixel.x, pixel.y);
+}
+
+void SdlBackend::warpPointer(int x, int y) {
+    // The pointer of a window in the background is left where the user has it.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    ScreenPoint point = screenPixelToWindow(windowPictureRect(), x, y);
+    SDL_WarpMouseInWindow(window, point.x, point.y);
+}
+
+void SdlBackend::toggleFullscreen() {
+    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    presentWanted = true;
+}
+
+void SdlBackend::saveNumberedScreenshot() {
+    char name[32];
+    for (int number = 1; number <= 999; ++number) {
+        std::snprintf(name, sizeof name, "pairpix-%03d.png", number);
+        if (access(name, F_OK) == 0) continue;
+        if (!saveScreenshot(name)) std::fprintf(stderr, "pairpix: cannot write %s\n", name);
+        return;
+    }
+    std::fprintf(stderr, "pairpix: no free screenshot name left\n");
+}
+
+// ---- Presenting -----------------------------------------------------------------------
+
+void SdlBackend::presentIfDue() {
+    // The display is compared at most once per refresh, so a change is shown
+    // at most one refresh late and the comparison costs little.
+    double time = now();
+    displayCheckDeferred = time - lastDisplayCheck < presentInterval;
+    if (displayCheckDeferred) return;
+    lastDisplayCheck = time;
+    bool changed = displayChanged();
+    if (!changed && !presentWanted) return;
+    presentWanted = false;
+    present();
+}
+
+bool SdlBackend::prepareSourceTexture(int width, int height) {
+    if (sourceTexture != nullptr && sourceWidth == width && sourceHeight == height) return true;
+    if (sourceTexture != nullptr) SDL_DestroyTexture(sourceTexture);
+    sourceTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (sourceTexture == nullptr) return false;
+    SDL_SetTextureScaleMode(sourceTexture, SDL_ScaleModeNearest);
+    sourceWidth = width;
+    sourceHeight = height;
+    return true;
+}
+
+SDL_Texture* SdlBackend::prepareScaledTexture(int width, int height) {
+    if (!targetsSupported) return nullptr;
+    if (scaledTexture != nullptr && scaledWidth == width && scaledHeight == height) return scaledTexture;
+    if (scaledTexture != nullptr) SDL_DestroyTexture(scaledTexture);
+    scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (scaledTexture == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
+    scaledWidth = width;
+    scaledHeight = height;
+    return scaledTexture;
+}
+
+void SdlBackend::dropTextures() {
+    if (sourceTexture != nullptr) SDL_DestroyTexture(sourceTexture);
+    if (scaledTexture != nullptr) SDL_DestroyTexture(scaledTexture);
+    sourceTexture = nullptr;
+    scaledTexture = nullptr;
+    sourceWidth = sourceHeight = scaledWidth = scaledHeight = 0;
+}
+
+// The display is blown up by whole numbers with sharp pixels into a target
+// texture, and only that is smoothed into the 4:3 picture, so the pixels stay
+// crisp and the uneven last step does not show as uneven rows.
+void SdlBackend::present() {
+    renderDisplay(image);
+    if (image.width <= 0 || image.height <= 0) return;
+    if (!prepareSourceTexture(image.width, image.height)) return;
+    SDL_UpdateTexture(sourceTexture, nullptr, image.pixels.data(), image.width * 3);
+
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    PictureRect rect = pictureRectForWindow(outputWidth, outputHeight);
+    SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
+
+    int width = image.width * wholeScaleFactor(rect.width, image.width);
+    int height = image.height * wholeScaleFactor(rect.height, image.height);
+    SDL_Texture* scaled = prepareScaledTexture(width, height);
+    SDL_Texture* shown = sourceTexture;
+    if (scaled != nullptr && SDL_SetRenderTarget(renderer, scaled) == 0) {
+        SDL_RenderCopy(renderer, sourceTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        shown = scaled;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, shown, nullptr, &destination);
+    SDL_RenderPresent(renderer);
+}
+
+}  // namespace
+
+HostBackend* createSdlBackend() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    auto* backend = new SdlBackend();
+    if (!backend->open()) {
+        delete backend;  // closes what was opened and SDL
+        return nullptr;
+    }
+    return backend;
+}

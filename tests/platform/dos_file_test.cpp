@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        char pattern[] = "/tmp/pairpix_dos_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::current_path(folder);
+        fs::create_directory("Data");
+        writeHostFile("Data/Level.DAT", "level");
+    }
+    void TearDown() override {
+        dosCloseAll();
+        dosSetWriteLimit(-1);
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+    static void writeHostFile(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string readHostFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::string readAll(const char* name) {
+        int h = dosOpen(name, DOS_READ);
+        if (h < 0) return "<no open>";
+        char buffer[64];
+        int32_t n = dosRead(h, buffer, sizeof buffer);
+        dosClose(h);
+        return n < 0 ? "<no read>" : std::string(buffer, n);
+    }
+    fs::path previous, folder;
+};
+
+TEST_F(DosFileTest, NamesFindExistingEntriesWhateverTheirCase) {
+    std::string absolute = folder.string() + "\\DATA\\level.dat";
+    for (char& c : absolute) if (c == '/') c = '\\';
+    for (const char* name : {"DATA\\LEVEL.DAT", "data/level.dat", "C:Data\\Level.DAT",
+                             "Data\\\\LEVEL.dat", "./data/./Level.dat", absolute.c_str()}) {
+        EXPECT_EQ(readAll(name), "level") << name;
+    }
+    EXPECT_STREQ(dosHostPath("DATA\\LEVEL.DAT"), "Data/Level.DAT");
+    EXPECT_STREQ(dosHostPath("data\\NEW.TXT"), "Data/NEW.TXT");
+    EXPECT_TRUE(dosFileExists("DATA\\LEVEL.DAT"));
+    EXPECT_FALSE(dosFileExists("DATA"));  // a folder is no file
+    EXPECT_FALSE(dosFileExists("DATA\\OTHER.DAT"));
+
+    // An exact match wins over one that differs in case.
+    writeHostFile("abc", "lower");
+    writeHostFile("ABC", "upper");
+    EXPECT_EQ(readAll("ABC"), "upper");
+    EXPECT_EQ(readAll("abc"), "lower");
+}
+
+TEST_F(DosFileTest, CreateKeepsTheNameAsWrittenAndNeedsTheFolder) {
+    int h = dosCreate("data\\NewFile.Txt");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dosWrite(h, "abc", 3), 3);
+    EXPECT_EQ(dosClose(h), 0);
+    EXPECT_EQ(readHostFile("Data/NewFile.Txt"), "abc");
+
+    EXPECT_EQ(dosCreate("MISSING\\X.DAT"), -1);
+    EXPECT_FALSE(fs::exists("MISSING"));
+    EXPECT_EQ(dosOpen("NOFILE.DAT", DOS_READ), -1);
+    EXPECT_EQ(dosOpen("NOFILE.DAT", DOS_READ_WRITE), -1);  // opening never creates
+    EXPECT_FALSE(fs::exists("NOFILE.DAT"));
+
+    // Creating over an existing file truncates it and keeps its host name.
+    h = dosCreate("DATA\\LEVEL.DAT");
+    ASSERT_GE(h, 5);
+    dosClose(h);
+    EXPECT_EQ(fs::file_size("Data/Level.DAT"), 0u);
+    EXPECT_FALSE(fs::exists("Data/LEVEL.DAT"));
+}
+
+TEST_F(DosFileTest, HandlesAndFailures) {
+    int a = dosOpen("DATA\\LEVEL.DAT", DOS_READ);
+    int b = dosOpen("DATA\\LEVEL.DAT", DOS_READ);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 6);
+    EXPECT_EQ(dosClose(a), 0);
+    EXPECT_EQ(dosClose(a), -1);
+    EXPECT_EQ(dosOpen("DATA\\LEVEL.DAT", DOS_READ), 5);  // the lowest free handle again
+
+    char buffer[4];
+    EXPECT_EQ(dosWrite(b, "x", 1), -1);  // opened for reading
+    EXPECT_EQ(dosRead(99, buffer, 1), -1);
+    EXPECT_EQ(dosRead(4, buffer, 1), -1);
+    EXPECT_EQ(dosRead(b, buffer, -1), -1);
+    EXPECT_EQ(dosSeek(b, 0, 3), -1);
+    EXPECT_EQ(dosSeek(b, -1, DOS_SEEK_SET), -1);
+    EXPECT_EQ(dosOpen("DATA\\LEVEL.DAT", 3), -1);
+    EXPECT_EQ(dosOpen("DATA", DOS_READ), -1);  // folders do not open
+    EXPECT_EQ(dosOpen("", DOS_READ), -1);
+    EXPECT_EQ(dosClose(99), -1);
+}
+
+TEST_F(DosFileTest, ReadWriteSeekAndTruncateByEmptyWrite) {
+    int h = dosCreate("FILE.BIN");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dosWrite(h, "0123456789", 10), 10);
+    EXPECT_EQ(dosSeek(h, 0, DOS_SEEK_END), 10);
+    EXPECT_EQ(dosSeek(h, 4, DOS_SEEK_SET), 4);
+    char buffer[8] = {};
+    EXPECT_EQ(dosRead(h, buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "456");
+    EXPECT_EQ(dosSeek(h, -2, DOS_SEEK_CUR), 5);
+    EXPECT_EQ(dosWrite(h, "", 0), 0);
+    EXPECT_EQ(dosSeek(h, 0, DOS_SEEK_END), 5);
+    EXPECT_EQ(dosSeek(h, 0, DOS_SEEK_SET), 0);
+    EXPECT_EQ(dosRead(h, buffer, 8), 5);  // a short read at the end
+    EXPECT_EQ(dosRead(h, buffer, 8), 0);
+    dosClose(h);
+
+    h = dosOpen("file.bin", DOS_WRITE);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dosWrite(h, "ab", 2), 2);
+    EXPECT_EQ(dosRead(h, buffer, 1), -1);  // opened for writing
+    dosClose(h);
+    EXPECT_EQ(readHostFile("FILE.BIN"), "ab234");
+}
+
+TEST_F(DosFileTest, RenameRefusesAnExistingTargetReplaceDoesNot) {
+    writeHostFile("new.lvl", "new");
+    writeHostFile("Old.LVL", "old");
+    EXPECT_EQ(dosRename("NEW.LVL", "OLD.LVL"), -1);
+    EXPECT_EQ(readHostFile("new.lvl"), "new");
+    EXPECT_EQ(readHostFile("Old.LVL"), "old");
+
+    EXPECT_EQ(dosReplace("NEW.LVL", "OLD.LVL"), 0);
+    EXPECT_FALSE(fs::exists("new.lvl"));
+    EXPECT_EQ(readHostFile("Old.LVL"), "new");  // in the place of the old one, name kept
+    EXPECT_EQ(dosReplace("NEW.LVL", "OLD.LVL"), -1);
+
+    EXPECT_EQ(dosRename("old.lvl", "DATA\\Moved.Lvl"), 0);
+    EXPECT_EQ(readHostFile("Data/Moved.Lvl"), "new");
+    EXPECT_EQ(dosRename("DATA\\MOVED.LVL", "NOWHERE\\X.LVL"), -1);
+
+    EXPECT_EQ(dosDelete("data\\moved.lvl"), 0);
+    EXPECT_FALSE(fs::exists("Data/Moved.Lvl"));
+    EXPECT_EQ(dosDelete("data\\moved.lvl"), -1);
+    EXPECT_EQ(dosDelete("DATA"), -1);
+}
+
+TEST_F(DosFileTest, WriteLimitCutsWritesShort) {
+    int h = dosCreate("FULL.DAT");
+    ASSERT_GE(h, 5);
+    dosSetWriteLimit(5);
+    EXPECT_EQ(dosWrite(h, "abc", 3), 3);
+    EXPECT_EQ(dosWrite(h, "defg", 4), 2);
+    EXPECT_EQ(dosWrite(h, "h", 1), 0);
+    dosSetWriteLimit(0);
+    EXPECT_EQ(dosWrite(h, "i", 1), 0);
+    dosSetWriteLimit(-1);
+    EXPECT_EQ(dosWrite(h, "jk", 2), 2);
+    dosClose(h);
+    EXPECT_EQ(readHostFile("FULL.DAT"), "abcdejk");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The window backend end to end: the game binary runs in an SDL window on
+// an off-screen video driver, driven by an input script, and ends; and the
+// picture geometry the backend uses for drawing and for the mouse.
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl_view.h"
+#include "sdl/run_program.h"
+
+namespace {
+
+// "offscreen" renders without any display; older SDL builds lack it, and
+// then "dummy" is the driver that still opens a window.
+std::string videoDriverForTests() {
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (sdl == nullptr) return "dummy";
+    using CountFunction = int (*)();
+    using NameFunction = const char* (*)(int);
+    auto count = reinterpret_cast<CountFunction>(dlsym(sdl, "SDL_GetNumVideoDrivers"));
+    auto name = reinterpret_cast<NameFunction>(dlsym(sdl, "SDL_GetVideoDriver"));
+    std::string driver = "dummy";
+    if (count != nullptr && name != nullptr) {
+        for (int i = 0; i < count(); ++i) {
+            const char* candidate = name(i);
+            if (candidate != nullptr && std::string(candidate) == "offscreen") driver = "offscreen";
+        }
+    }
+    dlclose(sdl);
+    return driver;
+}
+
+class WindowBackendRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pairpix-sdl-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    // Runs the game in the empty directory with the script, in a window.
+    ProgramResult runGame(const std::string& script, double timeoutSeconds) {
+        std::filesystem::path scriptPath = directory / "input.script";
+        std::ofstream(scriptPath) << script;
+        std::filesystem::path gameDirectory = directory / "game";
+        std::filesystem::create_directory(gameDirectory);
+        EnvironmentSettings environment = {
+            {"PAIRPIX_VIDEO", "sdl"},
+            {"SDL_VIDEODRIVER", videoDriverForTests()},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"PAIRPIX_SCRIPT", scriptPath.string()},
+        };
+        return runProgram(PAIRPIX_BIN, {}, environment, gameDirectory.string(), timeoutSeconds);
+    }
+
+    std::filesystem::path directory;
+};
+
+std::string describe(const ProgramResult& result) {
+    return "status " + std::to_string(result.status) + ", signal " + std::to_string(result.signal) +
+           (result.timedOut ? ", timed out" : "") + "\nstdout: " + result.output + "\nstderr: " + result.errors;
+}
+
+// Without "RESOURCE.Z" start-up fails after the title sequence. The keys get
+// the title past its wait; the quit at the end only stops a run that hangs.
+TEST_F(WindowBackendRun, EmptyDirectoryEndsWithTheResourceMessage) {
+    const std::string script =
+        "wait 1500\nkey space\nwait 1500\nkey space\nwait 1500\nkey esc\nwait 20000\nquit\n";
+    ProgramResult result = runGame(script, 90);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << describe(result);
+    EXPECT_TRUE(result.exited) << describe(result);
+    EXPECT_EQ(result.status, 1) << describe(result);
+    EXPECT_NE(result.output.find("Not enough file or *.Z file error....."), std::string::npos) << describe(result);
+    EXPECT_LT(result.seconds, 20.0) << "the quit backstop ended the run\n" << describe(result);
+}
+
+// A quit (as closing the window) ends the program through its shutdown
+// whatever screen is up, without a crash and long before the time limit.
+TEST_F(WindowBackendRun, QuitEndsTheProgramSoon) {
+    ProgramResult result = runGame("wait 300\nquit\n", 60);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << describe(result);
+    EXPECT_TRUE(result.exited) << describe(result);
+    EXPECT_EQ(result.signal, 0) << describe(result);
+    EXPECT_LT(result.seconds, 15.0) << describe(result);
+}
+
+// ---- Geometry ------------------------------------------------------------------
+
+TEST(PictureGeometry, LargestCentredFourByThreeRectangle) {
+    struct Case {
+        int windowWidth, windowHeight;
+        PictureRect expected;
+    };
+    const Case cases[] = {
+        {960, 720, {0, 0, 960, 720}},     {1920, 1080, {240, 0, 1440, 1080}},
+        {800, 800, {0, 100, 800, 600}},   {1000, 720, {20, 0, 960, 720}},
+        {320, 200, {27, 0, 266, 200}},    {0, 0, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        PictureRect rect = pictureRectForWindow(c.windowWidth, c.windowHeight);
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        EXPECT_EQ(rect.x, c.expected.x);
+        EXPECT_EQ(rect.y, c.expected.y);
+        EXPECT_EQ(rect.width, c.expected.width);
+        EXPECT_EQ(rect.height, c.expected.height);
+    }
+}
+
+TEST(PictureGeometry, WholeScaleFactorsLeaveOnlyTheLastStepSmoothed) {
+    EXPECT_EQ(wholeScaleFactor(960, 320), 3);
+    EXPECT_EQ(wholeScaleFactor(720, 200), 3);
+    EXPECT_EQ(wholeScaleFactor(1440, 640), 2);
+    EXPECT_EQ(wholeScaleFactor(1080, 480), 2);
+    EXPECT_EQ(wholeScaleFactor(200, 320), 1);  // smaller than the screen
+    EXPECT_EQ(wholeScaleFactor(100, 0), 1);
+}
+
+// The pointer the game puts on a pixel must read back as that pixel, or the
+// keyboard cursor and the mouse would disagree.
+TEST(PictureGeometry, WarpedPointerMapsBackToTheSamePixel) {
+    const int windows[][2] = {{960, 720}, {1000, 701}, {1366, 768}, {321, 241}, {3840, 2160}, {640, 1000}};
+    for (const auto& window : windows) {
+        PictureRect rect = pictureRectForWindow(window[0], window[1]);
+        SCOPED_TRACE(std::to_string(window[0]) + "x" + std::to_string(window[1]));
+        int mismatches = 0;
+        for (int y = 0; y < VIEW_SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < VIEW_SCREEN_WIDTH; ++x) {
+                ScreenPoint point = screenPixelToWindow(rect, x, y);
+                ScreenPoint back = windowPointToScreen(rect, point.x, point.y);
+                if (back.x != x || back.y != y) ++mismatches;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(PictureGeometry, PointsOnTheBorderClampToTheScreenEdge) {
+    PictureRect rect = pictureRectForWindow(1920, 1080);  // bars left and right
+    struct Case {
+        int x, y, screenX, screenY;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},          {100, 540, 0, 100},     {1919, 1079, 319, 199}, {-50, -50, 0, 0},
+        {1700, 2000, 319, 199}, {240, 0, 0, 0},        {1679, 1079, 319, 199}, {960, 540, 160, 100},
+    };
+    for (const Case& c : cases) {
+        ScreenPoint point = windowPointToScreen(rect, c.x, c.y);
+        EXPECT_EQ(point.x, c.screenX) << c.x << "," << c.y;
+        EXPECT_EQ(point.y, c.screenY) << c.x << "," << c.y;
+    }
+}
+
+}  // namespace
