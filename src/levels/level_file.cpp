@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "game/board.h"
+#include "input/pointer.h"
 #include "platform/dos_file.h"
-#include "platform/mouse.h"
 #include "shell/shell_flags.h"
 #include "sound/music.h"
+#include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
 
 LevelFile levelFile = {-1, 0};
@@ -100,13 +101,8 @@ int readLevelIntoState(int n, bool withPlayMode) {
     return LEVEL_OK;
 }
 
-// A loaded level starts with the pointer free to move over the whole screen
-// (0..318 x 0..198), in the driver's units of 1/8 pixel.
-void resetPointerRangeForLevel() {
-    constexpr int16_t UNITS_PER_PIXEL = 8;
-    mouseSetRangeX(0, 318 * UNITS_PER_PIXEL);
-    mouseSetRangeY(0, 198 * UNITS_PER_PIXEL);
-}
+// A loaded level starts with the pointer free to move over the whole screen.
+void resetPointerRangeForLevel() { setPointerRange(0, SCREEN_WIDTH - 2, 0, SCREEN_HEIGHT - 2); }
 
 void clearCellTimers() { std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{0}); }
 

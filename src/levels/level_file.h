@@ -71,8 +71,12 @@ int writeLevel(int n);
 // Stores the game state as a new last level.
 int appendLevel();
 // Moves levels n..levelCount one place up and stores an empty level at n.
+// Stored values move unchanged whatever the play mode. A failed step ends the
+// operation with -1 (nothing moved back); the count changes only once the
+// file holds it.
 int insertLevel(int n);
-// Removes level n, moving the levels behind it one place down.
+// Removes level n, moving the levels behind it one place down; the file is
+// not shortened. Failures as for insertLevel.
 int deleteLevel(int n);
 // Empties the board; power-ups 3 each, time 100.
 void clearLayout();

@@ -55,8 +55,9 @@ void biosGetCursor(int* row, int* column);
 void biosWriteChar(uint8_t ch, uint8_t bl, uint8_t bh, int count = 1);
 
 // AH = 0Eh: teletype output at the cursor, handling 7, 8, 10 and 13, with
-// wrapping and scrolling. In mode 13h a 40 x 25 grid, glyphs in colour fg
-// over what is there; in text mode 80 x 25 with the cell's attribute kept.
+// wrapping and scrolling. In mode 13h a 40 x 25 grid, each cell drawn whole:
+// glyph pixels in colour fg, the rest 0; in text mode 80 x 25 with the
+// cell's attribute kept.
 void biosTeletype(uint8_t ch, uint8_t fg = 15);
 
 // ---- Super-VGA registers ------------------------------------------------------

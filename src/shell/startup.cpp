@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/mouse.h"
 #include "platform/random.h"
+#include "resources/backdrop.h"
 #include "resources/z_archive.h"
 #include "shell/shell_flags.h"
 #include "sound/delay.h"
@@ -37,9 +38,6 @@ constexpr const char* MEMORY_MESSAGE = "Not enough system error.....";
 constexpr const char* RESOURCE_MESSAGE = "Not enough file or *.Z file error.....";
 constexpr const char* WELCOME_LINE = "             ...WELCOME...";
 constexpr int WELCOME_LINE_FEEDS = 12;
-
-// The level picture's buffer, until the backdrop renderer brings its own.
-uint8_t backdropBand[PICTURE_BAND_SIZE];
 
 bool startsWith(const char* text, const char* word) {
     return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -89,7 +87,7 @@ int reservePictureBands() {
         if (!pictureBands[band]) pictureBands[band] = new (std::nothrow) uint8_t[PICTURE_BAND_SIZE];
         if (!pictureBands[band]) return -1;
     }
-    pictureBands[2] = backdropBand;
+    pictureBands[2] = backdropBuffer;
     pictureBands[3] = scratchBuffer;
     return 0;
 }

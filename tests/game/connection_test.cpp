@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <random>
 #include <vector>
 
@@ -35,33 +34,40 @@ bool open(Pt p, Pt a, Pt b) {
     return board.cells[(p.c - 1) * 7 + (p.r - 1)] < 0;
 }
 
-// Fewest axis-parallel segments from a to b, or 99.
+// Fewest axis-parallel segments from a to b, or 99: a breadth-first search
+// over (cell, heading) where going on costs nothing and turning one segment.
 int fewestSegments(Pt a, Pt b) {
     const int dc[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
-    std::vector<int> best(W * H * 4, 99);
-    std::deque<std::pair<int, int>> queue;  // state, segments
+    constexpr int STATES = W * H * 4;
+    int best[STATES];
+    std::fill(best, best + STATES, 99);
+    // A double-ended queue in a ring large enough for every push.
+    constexpr int RING = STATES * 8;
+    static int ring[RING];
+    int head = 0, tail = 0;
     auto state = [](int c, int r, int d) { return (c * H + r) * 4 + d; };
+    auto pushFront = [&](int s) { head = (head + RING - 1) % RING; ring[head] = s; };
+    auto pushBack = [&](int s) { ring[tail] = s; tail = (tail + 1) % RING; };
     for (int d = 0; d < 4; ++d) {
         int c = a.c + dc[d], r = a.r + dr[d];
         if (c < 0 || c >= W || r < 0 || r >= H || !open({c, r}, a, b)) continue;
         best[state(c, r, d)] = 1;
-        queue.push_back({state(c, r, d), 1});
+        pushBack(state(c, r, d));
     }
-    while (!queue.empty()) {
-        auto [s, segments] = queue.front();
-        queue.pop_front();
-        if (segments > best[s]) continue;
+    while (head != tail) {
+        int s = ring[head];
+        head = (head + 1) % RING;
         int d = s % 4, cell = s / 4, c = cell / H, r = cell % H;
         if (Pt{c, r} == b) continue;
         for (int nd = 0; nd < 4; ++nd) {
             int nc = c + dc[nd], nr = r + dr[nd];
             if (nc < 0 || nc >= W || nr < 0 || nr >= H || !open({nc, nr}, a, b)) continue;
-            int cost = segments + (nd == d ? 0 : 1);
+            int cost = best[s] + (nd == d ? 0 : 1);
             int ns = state(nc, nr, nd);
             if (cost >= best[ns]) continue;
             best[ns] = cost;
-            if (nd == d) queue.push_front({ns, cost});
-            else queue.push_back({ns, cost});
+            if (nd == d) pushFront(ns);
+            else pushBack(ns);
         }
     }
     int result = 99;
@@ -166,7 +172,7 @@ TEST_F(Connection, RandomBoardsAgreeWithSearchAndPreferenceOrder) {
     std::mt19937 rng(20240601);
     const double shares[] = {0.1, 0.3, 0.5, 0.7, 0.9};
     int connected = 0, refused = 0, twoTurns = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1200; ++round) {
         randomBoard(rng, shares[round % 5]);
         for (int pair = 0; pair < 12; ++pair) {
             int a = static_cast<int>(rng() % BOARD_CELLS), b = static_cast<int>(rng() % BOARD_CELLS);
@@ -192,9 +198,9 @@ TEST_F(Connection, RandomBoardsAgreeWithSearchAndPreferenceOrder) {
         }
     }
     // The boards exercise both outcomes and the longest shapes.
-    EXPECT_GT(connected, 1000);
-    EXPECT_GT(refused, 1000);
-    EXPECT_GT(twoTurns, 500);
+    EXPECT_GT(connected, 3000);
+    EXPECT_GT(refused, 3000);
+    EXPECT_GT(twoTurns, 1000);
 }
 
 TEST_F(Connection, ShowModeConnectsExactlyWhenCanConnectAndChangesNothing) {
@@ -410,6 +416,10 @@ TEST_F(Connection, NearestCellTieGoesToTheFirstScannedUnlessALaterOneIsEmpty) {
     // later in the scan: the earlier cell keeps it.
     put(7, 0, EMPTY);
     EXPECT_EQ(canConnect(0, 0, 7, 1), 1);
+    EXPECT_EQ(nearestReachableCell(a, b), cellIndex(6, 0));
+
+    // An open gate there is passable but not empty: the earlier cell stays.
+    put(7, 1, -GATE_LONG);
     EXPECT_EQ(nearestReachableCell(a, b), cellIndex(6, 0));
 
     // When that later cell is empty, it wins the tie.

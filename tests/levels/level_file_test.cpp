@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "input/input.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "platform/mouse.h"
@@ -119,6 +120,7 @@ protected:
         std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{0});
         playMode = 0;
         musicOn = 0;
+        mousePresent = 1;
         dosSetWriteLimit(-1);
     }
 
@@ -130,6 +132,7 @@ protected:
         musicAvailable = 0;
         songPlaying = 0;
         gameState.inPlay = 0;
+        mousePresent = 0;
         fs::current_path(oldDirectory);
         fs::remove_all(directory);
         stopTestHost();
@@ -243,6 +246,8 @@ TEST_F(LevelFileTest, AppendStoresTheRecordByteForByteAndLoadRestoresIt) {
     gameState.timeLeft = 1;
     std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), int16_t{0});
     std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{-4});
+    mouseSetRangeX(0, 639);
+    mouseSetRangeY(0, 199);
 
     ASSERT_EQ(loadLevel(1), 0);
     EXPECT_EQ(gameState.level, 1);
@@ -515,15 +520,21 @@ TEST_F(LevelFileTest, DamagedFilesAreHandled) {
     EXPECT_EQ(loadLayout(5), 0);
     for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
 
-    // Bytes left in the scratch buffer are no password of the cut record.
-    std::memcpy(scratchBuffer + LEVEL_PASSWORD_OFFSET, "QQQQ", 4);
-    EXPECT_EQ(findLevelByPassword("QQQQ"), 0);
-    EXPECT_EQ(gameState.level, 3);
-
     // Moving levels that are not there stops without counting them.
     EXPECT_EQ(insertLevel(4), -1);
     EXPECT_EQ(deleteLevel(4), -1);
     EXPECT_EQ(levelFile.levelCount, 5);
+}
+
+TEST_F(LevelFileTest, PasswordSearchEndsAtACutRecord) {
+    // Record 2 ends after two of its password characters; the search buffer
+    // still holds record 1's last two behind them.
+    Bytes second = plainRecord(2, 20, "QQQQ");
+    second.resize(LEVEL_PASSWORD_OFFSET + 2);
+    openFileWith(concat({countBytes(2), plainRecord(1, 10, "AAAA"), second}));
+    EXPECT_EQ(findLevelByPassword("QQAA"), 0);
+    EXPECT_EQ(gameState.level, 1);
+    EXPECT_EQ(findLevelByPassword("QQQQ"), 0);
 }
 
 TEST_F(LevelFileTest, UnusableCountsAreNotTaken) {

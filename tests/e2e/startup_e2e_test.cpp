@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sdl/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
+    fs::path directory = fs::temp_directory_path() / ("pairpix_e2e_" + std::to_string(getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+
+    ProgramResult result = runProgram(PAIRPIX_BIN, {}, {{"PAIRPIX_VIDEO", "headless"}}, directory.string(), 60.0);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.errors;
+    EXPECT_EQ(result.status, 1) << result.errors;
+    // The welcome line, then the message in text mode with no line end.
+    std::string message = "Not enough file or *.Z file error.....";
+    EXPECT_NE(result.output.find("             ...WELCOME..."), std::string::npos) << result.output;
+    ASSERT_GE(result.output.size(), message.size());
+    EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message) << result.output;
+    // Nothing was written into the directory.
+    EXPECT_TRUE(fs::is_empty(directory));
+    fs::remove_all(directory);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+#include "input/keyboard_hook.h"
+#include "input/pointer.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "resources/backdrop.h"
+#include "shell/shell_flags.h"
+#include "shell/startup.h"
+#include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string RESOURCE_MESSAGE = "Not enough file or *.Z file error.....";
+
+// Runs each test in a fresh empty directory.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        directory = fs::temp_directory_path() / ("pairpix_startup_" + std::to_string(getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        fs::current_path(directory);
+        startTestHost();
+    }
+    void TearDown() override {
+        stopTestHost();
+        hookKeyboard(1);
+        releasePictureBands();
+        resetPointer();
+        mousePresent = 0;
+        setMouseAttached(true);
+        fs::current_path(previous);
+        fs::remove_all(directory);
+    }
+
+    static void writeFile(const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::string textRow(int row, int length) {
+        std::string text;
+        for (int column = 0; column < length; column++) text += static_cast<char>(textCharAt(row, column));
+        return text;
+    }
+
+    fs::path previous, directory;
+};
+
+TEST_F(StartupTest, CommandLineWord) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int16_t playMode, lastLockedLevel;
+    } cases[] = {
+        {{}, 0, 27},
+        {{"kid", "baby"}, 0, 27},
+        {{"kid"}, 1, 27},
+        {{"KID"}, 1, 27},
+        {{"kidney"}, 1, 27},
+        {{"Kid"}, 0, 27},
+        {{"kId"}, 0, 27},
+        {{"baby"}, 2, 27},
+        {{"BABY"}, 2, 27},
+        {{"bab"}, 0, 27},
+        {{"Baby"}, 0, 27},
+        {{" kid"}, 0, 27},
+        {{"/kid"}, 0, 27},
+        {{"owl"}, 3, 27},
+        {{"OWL"}, 3, 27},
+        {{"owlet"}, 3, 27},
+        {{"Owl"}, 0, 27},
+        {{"Fox"}, 0, 0},
+        {{"Foxes"}, 0, 0},
+        {{"fox"}, 0, 27},
+        {{"FOX"}, 0, 27},
+        {{""}, 0, 27},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"pairpix"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        playMode = 9;
+        lastLockedLevel = 9;
+        readCommandLine(static_cast<int>(words.size()), argv.data());
+        std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_EQ(playMode, c.playMode) << shown << " of " << c.arguments.size();
+        EXPECT_EQ(lastLockedLevel, c.lastLockedLevel) << shown << " of " << c.arguments.size();
+    }
+}
+
+TEST_F(StartupTest, DisplayCardTypeFromTheConfigFile) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int16_t expected;
+    } cases[] = {
+        {{2, 0}, 2},
+        {{3, 0, 9, 9}, 3},  // nothing beyond two bytes is read
+        {{0, 0}, 0},
+        {{7, 0}, 0},
+        {{0xFF, 0xFF}, 0},  // -1
+        {{0, 1}, 0},        // 256
+        {{2}, 0},           // short
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        writeFile("RESOURCE.CFG", c.bytes);
+        displayCardType = 1;
+        readDisplayConfig();
+        EXPECT_EQ(displayCardType, c.expected) << c.bytes.size() << " bytes";
+    }
+    fs::remove("RESOURCE.CFG");
+    displayCardType = 1;
+    readDisplayConfig();
+    EXPECT_EQ(displayCardType, 0);
+}
+
+TEST_F(StartupTest, PictureBands) {
+    ASSERT_EQ(reservePictureBands(), 0);
+    EXPECT_NE(pictureBands[0], nullptr);
+    EXPECT_NE(pictureBands[1], nullptr);
+    EXPECT_NE(pictureBands[0], pictureBands[1]);
+    EXPECT_EQ(pictureBands[2], backdropBuffer);
+    EXPECT_EQ(pictureBands[3], scratchBuffer);
+    // Every band holds 64,000 bytes.
+    for (uint8_t* band : pictureBands) {
+        band[0] = 1;
+        band[PICTURE_BAND_SIZE - 1] = 2;
+    }
+    releasePictureBands();
+    EXPECT_EQ(pictureBands[0], nullptr);
+}
+
+TEST_F(StartupTest, MissingResourcesEndInTextModeWithTheHookRemoved) {
+    setVideoMode(99, 0);
+    hookKeyboard(0);
+    int status = -1;
+    try {
+        failForResources();
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(biosGetVideoMode(), 0x02);
+    int length = static_cast<int>(RESOURCE_MESSAGE.size());
+    EXPECT_EQ(textRow(0, length), RESOURCE_MESSAGE);
+    EXPECT_EQ(textRow(0, 80).substr(length), std::string(80 - length, ' '));
+    EXPECT_FALSE(keyboardHookInstalled());
+}
+
+TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
+    stopTestHost();  // the run brings its own host
+    setenv("PAIRPIX_VIDEO", "headless", 1);
+    writeFile("RESOURCE.CFG", {2, 0});
+    std::string program = "pairpix", word = "KIDS";
+    char* argv[] = {program.data(), word.data(), nullptr};
+    int status = runHosted(2, argv, pairpixMain);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(playMode, 1);
+    EXPECT_EQ(lastLockedLevel, 27);
+    EXPECT_EQ(displayCardType, 2);
+    EXPECT_EQ(textRow(0, static_cast<int>(RESOURCE_MESSAGE.size())), RESOURCE_MESSAGE);
+    EXPECT_EQ(screenDriver.modeIndex, 99);
+    EXPECT_FALSE(keyboardHookInstalled());
+    // The mouse was set up on the way: one mickey a pixel, the usual range.
+    EXPECT_NE(mousePresent, 0);
+    MouseDriverState driver = mouseDriverState();
+    EXPECT_EQ(driver.mickeyX, 1);
+    EXPECT_EQ(driver.mickeyY, 1);
+    EXPECT_EQ(driver.maxX, 318 * 8);
+    EXPECT_EQ(driver.maxY, 198 * 8);
+    EXPECT_EQ(pictureBands[0], nullptr);  // given back on the way out
+    startTestHost();
+}
+
+TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
+    stopTestHost();
+    setenv("PAIRPIX_VIDEO", "headless", 1);
+    setMouseAttached(false);
+    mouseSetRangeX(0, 100);
+    std::string program = "pairpix";
+    char* argv[] = {program.data(), nullptr};
+    EXPECT_EQ(runHosted(1, argv, pairpixMain), 1);
+    EXPECT_EQ(mousePresent, 0);
+    MouseDriverState driver = mouseDriverState();
+    EXPECT_EQ(driver.maxX, 639);  // as the reset left it: no range was set
+    EXPECT_EQ(driver.mickeyX, 8);
+    startTestHost();
+}
+
+}  // namespace
