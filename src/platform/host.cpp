@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "platform/dos_file.h"
+#include "platform/fm_chip.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
 
@@ -31,7 +32,7 @@ void installBackend(HostBackend* backend) {
 HostBackend* chooseBackend(HostBackend* (*windowBackend)()) {
     std::string video = hostEnv("PAIRPIX_VIDEO");
     if (video == "headless" || !windowBackend) return createHeadlessBackend();
-    if (video != "sdl") {
+    if (!video.empty() && video != "sdl") {
         std::fprintf(stderr, "pairpix: PAIRPIX_VIDEO=%s is not known (sdl or headless); using sdl\n",
                      video.c_str());
     }
@@ -68,9 +69,11 @@ int runHosted(int argc, char** argv, int (*program)(int, char**),
     clearSpeaker();
     setAudioSource(nullptr);
     installBackend(backend);
+    installHostFmChip();
     int status = runProgram(argc, argv, program);
     // Deleting the backend finishes its output (the sound file, the window).
     installBackend(nullptr);
+    removeFmChip();
     dosCloseAll();
     clearScript();
     return status;

@@ -40,13 +40,16 @@ constexpr double AUDIO_MAX_AHEAD = 0.015;
 // A wait sleeps in slices so that the window, a quit and the script are
 // attended to meanwhile; nothing on the screen changes while the game waits.
 constexpr double WAIT_SLICE = 0.010;
-// A poll that found nothing yields this long. The first polls after a wait
-// (the key check between the steps of a delay) yield briefly so that the
-// delay keeps its length; a loop that does nothing but poll yields longer,
-// which keeps an idle screen cheap.
+// A poll that found nothing yields for a moment. The first polls after a
+// wait (the key check between the steps of a delay) yield briefly so that
+// the delay keeps its length; a loop that does nothing but poll yields
+// longer, the longest once nothing has happened for a while (no input, no
+// change on the screen), which keeps an idle screen cheap.
 constexpr double IDLE_SLEEP_AFTER_WAIT = 0.001;
-constexpr double IDLE_SLEEP = 0.003;
 constexpr int SHORT_IDLES_AFTER_WAIT = 2;
+constexpr double IDLE_SLEEP_BUSY = 0.002;
+constexpr double IDLE_SLEEP_QUIET = 0.008;
+constexpr double QUIET_AFTER = 0.1;
 // Host events are fetched at most this often (polls come in bursts).
 constexpr double EVENT_PUMP_INTERVAL = 0.0005;
 
@@ -304,11 +307,11 @@ private:
 
     double presentInterval = 1.0 / 60.0;
     double lastDisplayCheck = -1.0;
-    // A look at the display was put off by the refresh limit.
-    bool displayCheckDeferred = false;
     bool presentWanted = true;
     double lastEventPump = -1.0;
     int idlesSinceWait = 0;
+    // Host time of the last input or change of the screen.
+    double lastActivity = 0;
     // A key handled as a PC key swallows the text it may also produce.
     bool swallowText = false;
 
@@ -375,12 +378,18 @@ void SdlBackend::pump() {
 
 void SdlBackend::idle() {
     pump();
-    sleepSeconds(idlesSinceWait < SHORT_IDLES_AFTER_WAIT ? IDLE_SLEEP_AFTER_WAIT : IDLE_SLEEP);
-    if (idlesSinceWait < SHORT_IDLES_AFTER_WAIT) ++idlesSinceWait;
+    double sleep = IDLE_SLEEP_QUIET;
+    if (idlesSinceWait < SHORT_IDLES_AFTER_WAIT) {
+        sleep = IDLE_SLEEP_AFTER_WAIT;
+        ++idlesSinceWait;
+    } else if (now() - lastActivity < QUIET_AFTER) {
+        sleep = IDLE_SLEEP_BUSY;
+    }
+    sleepSeconds(sleep);
 }
 
-// Sleeps in slices, waking early for a display check the refresh limit put
-// off and for the next script command; the last slice ends on the deadline.
+// Sleeps in slices (waking early for the next script command); the last
+// slice ends on the deadline.
 void SdlBackend::wait(double seconds) {
     idlesSinceWait = 0;
     double deadline = now() + seconds;
@@ -389,7 +398,6 @@ void SdlBackend::wait(double seconds) {
         double time = now();
         double slice = std::min(deadline - time, WAIT_SLICE);
         if (slice <= 0) return;
-        if (displayCheckDeferred) slice = std::min(slice, lastDisplayCheck + presentInterval - time);
         slice = std::min(slice, nextScriptTime() - time);
         sleepSeconds(std::max(slice, 0.0002));
     }
@@ -454,6 +462,9 @@ MouseButton mouseButtonFor(Uint8 sdlButton, bool* known) {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_MOUSEMOTION ||
+        event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        lastActivity = now();
     switch (event.type) {
     case SDL_QUIT: requestQuit(); break;
     case SDL_KEYDOWN: handleKeyDown(event.key); break;
@@ -560,12 +571,12 @@ void SdlBackend::presentIfDue() {
     // The display is compared at most once per refresh, so a change is shown
     // at most one refresh late and the comparison costs little.
     double time = now();
-    displayCheckDeferred = time - lastDisplayCheck < presentInterval;
-    if (displayCheckDeferred) return;
+    if (time - lastDisplayCheck < presentInterval) return;
     lastDisplayCheck = time;
     bool changed = displayChanged();
     if (!changed && !presentWanted) return;
     presentWanted = false;
+    lastActivity = time;
     present();
 }
 

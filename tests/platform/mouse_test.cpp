@@ -157,6 +157,7 @@ struct PointerBackend : HostBackend {
 HostBackend* makePointerBackend() { return new PointerBackend; }
 
 TEST(MouseWarp, SetPositionMovesTheHostPointerToTheClampedPixel) {
+    PointerBackend::warps = 0;
     setenv("PAIRPIX_VIDEO", "sdl", 1);
     char name[] = "test";
     char* argv[] = {name, nullptr};

@@ -49,19 +49,29 @@ protected:
         std::filesystem::remove_all(directory, ignored);
     }
 
-    // Runs the game in the empty directory with the script, in a window.
+    // Runs the game in its own directory (empty unless filled) with the
+    // script, in a window.
     ProgramResult runGame(const std::string& script, double timeoutSeconds) {
         std::filesystem::path scriptPath = directory / "input.script";
         std::ofstream(scriptPath) << script;
-        std::filesystem::path gameDirectory = directory / "game";
-        std::filesystem::create_directory(gameDirectory);
+        std::string driver = videoDriverForTests();
         EnvironmentSettings environment = {
             {"PAIRPIX_VIDEO", "sdl"},
-            {"SDL_VIDEODRIVER", videoDriverForTests()},
+            {"SDL_VIDEODRIVER", driver},
             {"SDL_AUDIODRIVER", "dummy"},
             {"PAIRPIX_SCRIPT", scriptPath.string()},
         };
-        return runProgram(PAIRPIX_BIN, {}, environment, gameDirectory.string(), timeoutSeconds);
+        // The off-screen driver loads the system's EGL library and unloads it
+        // at exit with its allocations still held; the leak checker reports
+        // those (in an unloaded module) and would change the exit status.
+        if (driver == "offscreen") environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+        return runProgram(PAIRPIX_BIN, {}, environment, gameDirectory().string(), timeoutSeconds);
+    }
+
+    std::filesystem::path gameDirectory() {
+        std::filesystem::path path = directory / "game";
+        std::filesystem::create_directories(path);
+        return path;
     }
 
     std::filesystem::path directory;
@@ -87,14 +97,19 @@ TEST_F(WindowBackendRun, EmptyDirectoryEndsWithTheResourceMessage) {
 }
 
 // A quit (as closing the window) ends the program through its shutdown
-// whatever screen is up, without a crash and long before the time limit.
-TEST_F(WindowBackendRun, QuitEndsTheProgramSoon) {
-    ProgramResult result = runGame("wait 300\nquit\n", 60);
+// while a screen is up, soon after it is asked for. Needs the generated
+// game data: without "RESOURCE.Z" start-up ends before any screen.
+TEST_F(WindowBackendRun, QuitEndsTheProgramFromARunningScreen) {
+    std::filesystem::path data = std::filesystem::path(PAIRPIX_BUILD_DIR) / "data";
+    if (!std::filesystem::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated game data in " << data;
+    std::filesystem::copy(data, gameDirectory(), std::filesystem::copy_options::recursive);
+    ProgramResult result = runGame("wait 3000\nquit\n", 60);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << describe(result);
     EXPECT_TRUE(result.exited) << describe(result);
-    EXPECT_EQ(result.signal, 0) << describe(result);
-    EXPECT_LT(result.seconds, 15.0) << describe(result);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_GT(result.seconds, 2.9) << "ended before the quit\n" << describe(result);
+    EXPECT_LT(result.seconds, 10.0) << describe(result);
 }
 
 // ---- Geometry ------------------------------------------------------------------
