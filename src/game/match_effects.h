@@ -10,3 +10,14 @@ void drawPath(int shape, int column1, int row1, int column2, int row2, int colum
 
 // The removal animation over two cells (board column and row).
 void explodePair(int column1, int row1, int column2, int row2);
+
+// The hop of a picked tile: liftTile saves the screen under the raised tile
+// into save slot 0 or 1 and draws the tile 2 pixels up and to the right;
+// dropTile puts the slot's saved screen back. Cells not holding a code 0..45
+// are left alone.
+void liftTile(int cell, int slot);
+void dropTile(int cell, int slot);
+
+// One step of every running gate animation (the cellTimers): an opened gate
+// shows its opening frames, rests, then closes again.
+void animateCells();

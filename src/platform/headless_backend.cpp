@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/fm_chip.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/script.h"
@@ -30,6 +31,7 @@ constexpr uint32_t DEFAULT_SEED = 1;
 // Virtual seconds the program has to end after a quit before it is stopped.
 constexpr double QUIT_GRACE = 60.0;
 constexpr int STATUS_STOPPED = 3;
+constexpr int DISCARD_CHUNK = 4096;
 
 int64_t toNanoseconds(double seconds) {
     return std::llround(std::min(seconds, LONGEST_WAIT) * NANOSECONDS_PER_SECOND);
@@ -135,6 +137,7 @@ private:
     uint32_t seed;
     std::string wavPath;
     std::vector<int16_t> samples;
+    int64_t renderedSamples = 0;
     bool quitNoticed = false;
     int64_t quitNoticedAt = 0;
     bool stopped = false;
@@ -174,14 +177,32 @@ private:
         throw ProgramExit{STATUS_STOPPED};
     }
 
+    // The FM chip (with the driver's timer interrupt) is rendered as the
+    // clock advances, so that music runs the same with and without a sound
+    // file; without one its samples are dropped and the speaker is left
+    // alone.
     void renderAudioUntilNow() {
-        if (wavPath.empty()) return;
         // Sample s plays at s / AUDIO_RATE seconds: 441 samples per 10 ms.
         int64_t wanted = clock / 10000000 * 441 + clock % 10000000 * 441 / 10000000;
-        int64_t rendered = static_cast<int64_t>(samples.size());
-        if (wanted <= rendered) return;
+        if (wanted <= renderedSamples) return;
+        if (wavPath.empty()) {
+            discardFmAudio(wanted);
+            return;
+        }
         samples.resize(static_cast<size_t>(wanted));
-        mixAudio(samples.data() + rendered, static_cast<int>(wanted - rendered), rendered);
+        mixAudio(samples.data() + renderedSamples, static_cast<int>(wanted - renderedSamples),
+                 renderedSamples);
+        renderedSamples = wanted;
+    }
+
+    void discardFmAudio(int64_t wanted) {
+        float scratch[DISCARD_CHUNK];
+        while (renderedSamples < wanted) {
+            int count = static_cast<int>(std::min<int64_t>(DISCARD_CHUNK, wanted - renderedSamples));
+            std::fill(scratch, scratch + count, 0.0f);
+            renderFmChip(scratch, count);
+            renderedSamples += count;
+        }
     }
 
     void finishWav() {

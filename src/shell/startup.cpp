@@ -7,6 +7,7 @@
 #include <new>
 
 #include "game/board.h"
+#include "game/demonstration.h"
 #include "input/input.h"
 #include "input/keyboard_hook.h"
 #include "input/pointer.h"
@@ -18,11 +19,13 @@
 #include "platform/random.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
+#include "shell/main_menu.h"
 #include "shell/shell_flags.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
+#include "ui/screens.h"
 
 namespace {
 
@@ -128,17 +131,21 @@ void startUp(int argc, char** argv) {
     calibrateSpeed();
     setUpMouse();
     if (loadSong(TITLE_SONG) == 0) playSong();
-    // The title sequence comes here.
+    runTitleSequence();
     std::memcpy(currentPassword, "    ", sizeof currentPassword);
     if (loadResidentResources() != 0) failForResources();
 }
 
 void runSession() {
-    // The demonstration, the level file and the main menu come here.
+    runDemonstration();
+    openLevelFile();
+    mainMenu();
 }
 
 void shutDown() {
     closeLevelFile();
+    // A screen left by a closed window may have had a file open.
+    dosCloseAll();
     hookKeyboard(1);
     shutdownMusic();
     setVideoMode(CARD_VGA, MODE_TEXT);

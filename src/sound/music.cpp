@@ -1,9 +1,11 @@
+// The music player: the songs of "RESOURCE.MUS" loaded into musicBuffer one
+// at a time and played by the FM driver.
 #include "sound/music.h"
 
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "platform/ports.h"
+#include "sound/fm_driver.h"
 
 uint8_t musicAvailable = 0;
 uint8_t songPlaying = 0;
@@ -11,39 +13,50 @@ int16_t musicOn = 0;
 int16_t songTempo = 0;
 uint8_t musicBuffer[MUSIC_BUFFER_SIZE];
 
-const SongPlace songTable[SONG_COUNT] = {
+constexpr SongPlace songTable[SONG_COUNT] = {
     {0, 12814}, {12814, 5192}, {18006, 4501}, {22507, 10954}, {33461, 9170},
 };
 
 namespace {
 
-void writeFmRegister(int reg, int value) {
-    portWrite8(0x388, static_cast<uint8_t>(reg));
-    portWrite8(0x389, static_cast<uint8_t>(value));
+constexpr uint32_t TIMER_CLOCK = 1193180;
+constexpr int HEADER_INSTRUMENT_OFFSET = 0x06;
+constexpr int HEADER_MUSIC_OFFSET = 0x08;
+constexpr int HEADER_TICKS_PER_SECOND = 0x0C;
+constexpr int HEADER_INSTRUMENT_COUNT = 0x24;
+constexpr int16_t TEMPO_STEP = 5;
+constexpr int16_t TEMPO_LIMIT = 250;
+
+constexpr bool songsFitTheBuffer() {
+    for (const SongPlace& place : songTable) {
+        if (place.length > MUSIC_BUFFER_SIZE) return false;
+    }
+    return true;
+}
+static_assert(songsFitTheBuffer(), "every song must fit the music buffer");
+
+uint16_t headerWord(int offset) {
+    return static_cast<uint16_t>(musicBuffer[offset] | (musicBuffer[offset + 1] << 8));
 }
 
-// The usual timer test: with both timers reset the status reads 0 in its top
-// three bits; with timer 1 started and expired it reads C0h there.
-bool detectFmChip() {
-    writeFmRegister(4, 0x60);
-    writeFmRegister(4, 0x80);
-    uint8_t before = portRead8(0x388);
-    writeFmRegister(2, 0xFF);
-    writeFmRegister(4, 0x21);
-    uint8_t after = portRead8(0x388);
-    writeFmRegister(4, 0x60);
-    writeFmRegister(4, 0x80);
-    return (before & 0xE0) == 0 && (after & 0xE0) == 0xC0;
+// The part of the buffer from a header offset to its end (empty when the
+// offset points past it).
+const uint8_t* bufferAt(uint16_t offset) {
+    return offset < MUSIC_BUFFER_SIZE ? musicBuffer + offset : musicBuffer + MUSIC_BUFFER_SIZE;
 }
+size_t bytesFrom(uint16_t offset) {
+    return offset < MUSIC_BUFFER_SIZE ? MUSIC_BUFFER_SIZE - offset : 0;
+}
+
+void setTempoClock() { fmDriverSetClock(TIMER_CLOCK / static_cast<uint32_t>(songTempo)); }
 
 }  // namespace
 
 int initMusic() {
-    if (!detectFmChip()) return 1;
-    // The FM driver that plays on a detected chip comes with the music
-    // player's driver; until it is there a detected chip stays unused.
-    musicAvailable = 0;
-    return 1;
+    if (!(fmDetectCard(FM_DEFAULT_IO_BASE) & FM_CARD_FM_CHIP)) return 1;
+    musicAvailable = fmDriverInit(FM_DEFAULT_IO_BASE) == 0 ? 1 : 0;
+    if (musicAvailable) musicOn = 1;
+    return musicAvailable ? 0 : 1;
 }
 
 int loadSong(int song) {
@@ -61,23 +74,44 @@ int loadSong(int song) {
     return 0;
 }
 
+// A song whose tempo is not a positive number of ticks is damaged: it is
+// handed to the driver with no music, which ends it at once.
 void playSong() {
     if (!musicAvailable || songPlaying) return;
+    fmDriverReset();
+    songTempo = static_cast<int16_t>(headerWord(HEADER_TICKS_PER_SECOND));
+    uint16_t musicOffset = headerWord(HEADER_MUSIC_OFFSET);
+    if (songTempo > 0) setTempoClock();
+    uint16_t instrumentOffset = headerWord(HEADER_INSTRUMENT_OFFSET);
+    fmDriverSetInstruments(musicBuffer[HEADER_INSTRUMENT_COUNT], bufferAt(instrumentOffset),
+                           bytesFrom(instrumentOffset));
+    if (songTempo > 0) fmDriverPlay(bufferAt(musicOffset), bytesFrom(musicOffset));
+    else fmDriverPlay(musicBuffer, 0);
     songPlaying = 1;
 }
 
 void stopSong() {
-    if (musicAvailable && songPlaying) songPlaying = 0;
+    if (!musicAvailable || !songPlaying) return;
+    fmDriverStop();
+    songPlaying = 0;
 }
 
-void restartSongAtEnd() {}
+void restartSongAtEnd() {
+    if (!musicAvailable || !songPlaying) return;
+    if (fmDriverTakeStatus() != FM_STATUS_ENDED) return;
+    stopSong();
+    playSong();
+}
 
 void raiseTempo() {
-    if (musicAvailable && songPlaying && songTempo < 250) songTempo += 5;
+    if (!musicAvailable || !songPlaying || songTempo >= TEMPO_LIMIT) return;
+    songTempo += TEMPO_STEP;
+    setTempoClock();
 }
 
 void shutdownMusic() {
     if (!musicAvailable) return;
     if (songPlaying) stopSong();
+    fmDriverRemove();
     musicAvailable = 0;
 }

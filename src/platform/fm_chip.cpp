@@ -1,0 +1,265 @@
+// The emulated FM chip: register writes go to an OPL emulator (adplug's),
+// its samples go into the audio stream, the timer interrupt of the FM driver
+// is run between them, and the chip's own timers answer the status port.
+#include "platform/fm_chip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/fm_port.h"
+#include "platform/host.h"
+
+#ifdef PAIRPIX_HAVE_ADPLUG
+#include <adplug/nemuopl.h>
+#include <adplug/wemuopl.h>
+#endif
+
+namespace {
+
+constexpr int RENDER_CHUNK = 1024;
+constexpr float SAMPLE_SCALE = 1.0f / 32768.0f;
+constexpr double TIMER1_UNIT = 80e-6;
+constexpr double TIMER2_UNIT = 320e-6;
+constexpr uint8_t STATUS_IRQ = 0x80;
+constexpr uint8_t STATUS_TIMER1 = 0x40;
+constexpr uint8_t STATUS_TIMER2 = 0x20;
+constexpr int REG_TIMER1 = 0x02;
+constexpr int REG_TIMER2 = 0x03;
+constexpr int REG_TIMER_CONTROL = 0x04;
+constexpr int REG_RHYTHM = 0xBD;
+constexpr int MELODIC_VOICES = 9;
+
+// One of the chip's two timers: counts from its preset up to 256 in its
+// unit and sets its flag on overflow, unless masked.
+struct ChipTimer {
+    uint8_t preset = 0;
+    double unit = TIMER1_UNIT;
+    bool running = false;
+    bool masked = false;
+    bool expired = false;
+    double startedAt = 0;
+};
+
+struct TimerInterrupt {
+    void (*handler)() = nullptr;
+    int64_t period = 0;     // in 1/FM_TIMER_CLOCK_HZ of a sample
+    int64_t remaining = 0;  // until the next tick, same unit
+};
+
+struct FmChip {
+#ifdef PAIRPIX_HAVE_ADPLUG
+    std::unique_ptr<Copl> emulator;
+#endif
+    bool stereo = false;       // the emulator writes interleaved pairs
+    bool installed = false;
+    bool resting = false;      // silent with no key on: synthesis skipped
+    bool keyOn[MELODIC_VOICES] = {};
+    uint8_t rhythm = 0;        // register BDh
+    ChipTimer timer1;
+    ChipTimer timer2{0, TIMER2_UNIT, false, false, false, 0};
+};
+
+FmChip chip;
+TimerInterrupt interrupt;
+
+double timerPeriod(const ChipTimer& timer) { return (256 - timer.preset) * timer.unit; }
+
+void latchExpiry(ChipTimer& timer, double now) {
+    if (!timer.running || timer.masked || timer.expired) return;
+    if (now - timer.startedAt >= timerPeriod(timer)) timer.expired = true;
+}
+
+// A running timer reloads at every overflow: after a reset its flag is set
+// again at the next one.
+void resetExpiry(ChipTimer& timer, double now) {
+    timer.expired = false;
+    if (!timer.running) return;
+    double period = timerPeriod(timer);
+    timer.startedAt += std::floor((now - timer.startedAt) / period) * period;
+}
+
+void controlTimer(ChipTimer& timer, bool start, bool mask, double now) {
+    timer.masked = mask;
+    if (start && !timer.running) timer.startedAt = now;
+    timer.running = start;
+}
+
+// Register 4: bit 7 resets both flags; otherwise bits 6/5 mask timers 1/2
+// and bits 0/1 start them.
+void writeTimerControl(int value) {
+    double now = hostSeconds();
+    if (value & 0x80) {
+        resetExpiry(chip.timer1, now);
+        resetExpiry(chip.timer2, now);
+        return;
+    }
+    controlTimer(chip.timer1, value & 0x01, value & 0x40, now);
+    controlTimer(chip.timer2, value & 0x02, value & 0x20, now);
+}
+
+bool anyKeyOn() {
+    if ((chip.rhythm & 0x20) && (chip.rhythm & 0x1F)) return true;
+    return std::any_of(chip.keyOn, chip.keyOn + MELODIC_VOICES, [](bool on) { return on; });
+}
+
+void noteKeyState(int reg, int value) {
+    if (reg >= 0xB0 && reg < 0xB0 + MELODIC_VOICES) chip.keyOn[reg - 0xB0] = value & 0x20;
+    if (reg == REG_RHYTHM) chip.rhythm = static_cast<uint8_t>(value);
+}
+
+void writeChipRegister(int reg, int value) {
+    lockAudio();
+    if (reg == REG_TIMER1) {
+        chip.timer1.preset = static_cast<uint8_t>(value);
+    } else if (reg == REG_TIMER2) {
+        chip.timer2.preset = static_cast<uint8_t>(value);
+    } else if (reg == REG_TIMER_CONTROL) {
+        writeTimerControl(value);
+    } else {
+        noteKeyState(reg, value);
+        chip.resting = false;
+#ifdef PAIRPIX_HAVE_ADPLUG
+        if (chip.emulator) chip.emulator->write(reg & 0xFF, value & 0xFF);
+#endif
+    }
+    unlockAudio();
+}
+
+uint8_t readChipStatus() {
+    lockAudio();
+    double now = hostSeconds();
+    latchExpiry(chip.timer1, now);
+    latchExpiry(chip.timer2, now);
+    uint8_t status = 0;
+    if (chip.timer1.expired) status |= STATUS_TIMER1;
+    if (chip.timer2.expired) status |= STATUS_TIMER2;
+    if (status) status |= STATUS_IRQ;
+    unlockAudio();
+    return status;
+}
+
+const FmChipPorts chipPorts = {writeChipRegister, readChipStatus};
+
+// Adds run samples (run <= RENDER_CHUNK) of the emulator into mix.
+void synthesize(float* mix, int run) {
+#ifdef PAIRPIX_HAVE_ADPLUG
+    if (!chip.emulator || chip.resting) return;
+    short samples[RENDER_CHUNK * 2];
+    chip.emulator->update(samples, run);
+    bool silent = true;
+    for (int i = 0; i < run; ++i) {
+        int value = chip.stereo ? (samples[2 * i] + samples[2 * i + 1]) / 2 : samples[i];
+        if (value != 0) silent = false;
+        mix[i] += static_cast<float>(value) * SAMPLE_SCALE;
+    }
+    if (silent && !anyKeyOn()) chip.resting = true;
+#else
+    (void)mix;
+    (void)run;
+#endif
+}
+
+int64_t periodFor(uint32_t divisor) {
+    int64_t ticks = divisor == 0 ? 65536 : divisor;
+    return ticks * AUDIO_RATE;
+}
+
+// Samples before the next tick is due (at least 1).
+int samplesUntilTick(int wanted) {
+    int64_t samples = (interrupt.remaining + FM_TIMER_CLOCK_HZ - 1) / FM_TIMER_CLOCK_HZ;
+    return static_cast<int>(std::clamp<int64_t>(samples, 1, wanted));
+}
+
+void resetChipState() {
+    bool installed = chip.installed;
+    chip = FmChip();
+    chip.installed = installed;
+}
+
+}  // namespace
+
+FmChipKind fmChipKindFromEnvironment() {
+    std::string name = hostEnv("PAIRPIX_OPL");
+    if (name == "nuked") return FmChipKind::EXACT;
+    if (!name.empty() && name != "dosbox" && name != "woody") {
+        std::fprintf(stderr, "pairpix: PAIRPIX_OPL=%s is not known (dosbox or nuked); using dosbox\n",
+                     name.c_str());
+    }
+    return FmChipKind::FAST;
+}
+
+int installFmChip(FmChipKind kind) {
+#ifdef PAIRPIX_HAVE_ADPLUG
+    removeFmChip();
+    lockAudio();
+    resetChipState();
+    if (kind == FmChipKind::EXACT) {
+        chip.emulator = std::make_unique<CNemuopl>(AUDIO_RATE);
+        chip.stereo = true;
+    } else {
+        chip.emulator = std::make_unique<CWemuopl>(AUDIO_RATE, true, false);
+    }
+    chip.emulator->init();
+    chip.installed = true;
+    unlockAudio();
+    setFmChip(&chipPorts);
+    setAudioSource(renderFmChip);
+    return 0;
+#else
+    (void)kind;
+    return -1;
+#endif
+}
+
+void installHostFmChip() {
+    if (!audioAvailable() || hostEnv("PAIRPIX_FM") == "0") return;
+    installFmChip(fmChipKindFromEnvironment());
+}
+
+void removeFmChip() {
+    if (!chip.installed) return;
+    setFmChip(nullptr);
+    setAudioSource(nullptr);
+    lockAudio();
+    interrupt = TimerInterrupt{};
+    chip.installed = false;
+    resetChipState();
+    unlockAudio();
+}
+
+bool fmChipInstalled() { return chip.installed; }
+
+void setFmTimerHandler(void (*handler)(), uint32_t divisor) {
+    lockAudio();
+    int64_t period = periodFor(divisor);
+    if (!handler) {
+        interrupt = TimerInterrupt{};
+    } else if (handler != interrupt.handler) {
+        interrupt = TimerInterrupt{handler, period, period};
+    } else {
+        interrupt.period = period;
+        interrupt.remaining = std::min(interrupt.remaining, period);
+    }
+    unlockAudio();
+}
+
+void renderFmChip(float* mix, int count) {
+    while (count > 0) {
+        if (interrupt.handler && interrupt.remaining <= 0) {
+            interrupt.remaining += interrupt.period;
+            interrupt.handler();
+            continue;
+        }
+        int run = std::min(count, RENDER_CHUNK);
+        if (interrupt.handler) run = samplesUntilTick(run);
+        synthesize(mix, run);
+        if (interrupt.handler) interrupt.remaining -= int64_t(run) * FM_TIMER_CLOCK_HZ;
+        mix += run;
+        count -= run;
+    }
+}

@@ -1,0 +1,373 @@
+// The play loop driven through the headless host: a small level file and
+// picture archive in a scratch folder, scripted clicks and keys on the
+// virtual clock, and the score, the board, the speaker, the screen and
+// "RESOURCE.HI" afterwards.
+#include "game/play_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "input/input.h"
+#include "input/pointer.h"
+#include "levels/level_file.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/dos_file.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
+#include "platform/speaker.h"
+#include "resources/z_archive.h"
+#include "shell/shell_flags.h"
+#include "sound/speaker_effects.h"
+#include "ui/dialog.h"
+#include "ui/screen_driver.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tile {
+    int column, row, code;
+};
+
+struct LevelSpec {
+    std::vector<Tile> tiles;
+    int time = 500;
+    int16_t powerUps[4] = {0, 0, 0, 0};
+};
+
+// The screen spot of a cell, where the scripts click.
+std::string spot(int column, int row) {
+    int x = 0, y = 0;
+    pointerSpot(cellIndex(column, row), &x, &y);
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+// An archive with every entry the play screen and the resident slots load:
+// tiles 1..48 (20 x 26, face n filled with colour 10 + n), small panels and
+// icons, removal frames, and palettes whose entry c is (c, 255 - c, 3c).
+void writeFixtureArchive() {
+    constexpr int ENTRY_COUNT = 72;
+    std::vector<uint8_t> palette(768);
+    for (int c = 0; c < 256; ++c) {
+        palette[3 * c] = static_cast<uint8_t>(c);
+        palette[3 * c + 1] = static_cast<uint8_t>(255 - c);
+        palette[3 * c + 2] = static_cast<uint8_t>(3 * c);
+    }
+    std::vector<std::vector<uint8_t>> pixels(ENTRY_COUNT);
+    std::vector<ZPictureEntry> entries(ENTRY_COUNT);
+    for (int n = 1; n <= ENTRY_COUNT; ++n) {
+        int width = 4, height = 4;
+        if (n <= RESIDENT_TILE_COUNT) width = 20, height = 26;
+        if (n >= FIRST_COUNTER_ICON_ENTRY && n < FIRST_COUNTER_ICON_ENTRY + COUNTER_ICON_COUNT) width = 7, height = 7;
+        if (n >= FIRST_REMOVAL_FRAME_ENTRY && n <= GAME_PALETTE_ENTRY) width = 29, height = 33;
+        pixels[n - 1].assign(static_cast<size_t>(width * height), static_cast<uint8_t>(10 + n));
+        entries[n - 1] = ZPictureEntry{Z_KIND_INDEXED, width, height, 0, 0, palette.data(), pixels[n - 1].data()};
+    }
+    ASSERT_EQ(writeArchive(RESOURCE_ARCHIVE, entries.data(), ENTRY_COUNT), 0);
+}
+
+void appendFixtureLevel(const LevelSpec& spec) {
+    std::memset(board.cells, EMPTY, sizeof board.cells);
+    for (const Tile& t : spec.tiles) board.cells[cellIndex(t.column, t.row)] = static_cast<int8_t>(t.code);
+    gameState.timeLeft = static_cast<int16_t>(spec.time);
+    std::copy(spec.powerUps, spec.powerUps + 4, gameState.powerUps);
+    std::memcpy(currentPassword, "PASS", 5);
+    ASSERT_EQ(appendLevel(), LEVEL_OK);
+}
+
+int tonesOf(const std::vector<SpeakerChange>& changes, double hz) {
+    int count = 0;
+    for (const SpeakerChange& c : changes)
+        if (c.on && c.frequency > hz - 5 && c.frequency < hz + 5) ++count;
+    return count;
+}
+
+class PlayLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        char pattern[] = "/tmp/pairpix_play_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::current_path(folder);
+        startTestHost();
+        setVideoMode(CARD_VGA, MODE_GRAPHICS);
+        clearKeyboard();
+        initMouse();
+        soundOn = 1;
+        playMode = 0;
+        resetGameState();
+        writeFixtureArchive();
+        ASSERT_EQ(loadResidentResources(), 0);
+        levelFile.levelCount = 0;
+        ASSERT_EQ(openLevelFile(), LEVEL_OK);
+    }
+    void TearDown() override {
+        closeLevelFile();
+        dosCloseAll();
+        resetPointer();
+        stopTestHost();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    // The two-pair level most cases use: code 5 at A (0, 0) and B (1, 0),
+    // code 6 at C (3, 0) and D (4, 0), a lone tile far away so that the
+    // board is never cleared, and around A an open gate, a wall and an
+    // empty cell.
+    static LevelSpec twoPairs() {
+        LevelSpec spec;
+        spec.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9}, {0, 1, -GATE_LONG}, {0, 2, WALL}};
+        return spec;
+    }
+
+    // Runs one game with the script (times from now on the virtual clock);
+    // gives the speaker changes heard meanwhile.
+    std::vector<SpeakerChange> play(const std::string& text) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        EXPECT_TRUE(parseScript(text, commands, error)) << error;
+        double now = hostSeconds();
+        for (ScriptCommand& c : commands) c.time += now;
+        installScript(commands);
+        clearSpeaker();
+        try {
+            playGame();
+        } catch (const HostQuit&) {
+            ADD_FAILURE() << "the game did not end within the host's time limit";
+        }
+        return takeSpeakerChanges();
+    }
+
+    static int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
+    bool highScoreFileExists() const { return fs::exists(folder / "RESOURCE.HI"); }
+
+    fs::path previous, folder;
+};
+
+// ---- The cursor ---------------------------------------------------------------------
+
+TEST(PlayCursorTest, ArrowKeysFollowTheBoardAndButtonRules) {
+    struct Case {
+        int from, key, to;
+    } cases[] = {
+        // column 0: Left leads to the buttons only from rows 4..6
+        {cellIndex(0, 2), KEY_LEFT, cellIndex(0, 2)}, {cellIndex(0, 4), KEY_LEFT, BUTTON_PASSWORD},
+        {cellIndex(0, 5), KEY_LEFT, BUTTON_AUTO_PAIRS}, {cellIndex(0, 6), KEY_LEFT, BUTTON_BUY_TIME},
+        {cellIndex(0, 0), KEY_LEFT, cellIndex(0, 0)},
+        // inside the board and at its other edges
+        {cellIndex(3, 3), KEY_LEFT, cellIndex(2, 3)}, {cellIndex(3, 3), KEY_RIGHT, cellIndex(4, 3)},
+        {cellIndex(3, 3), KEY_UP, cellIndex(3, 2)}, {cellIndex(3, 3), KEY_DOWN, cellIndex(3, 4)},
+        {cellIndex(12, 0), KEY_RIGHT, cellIndex(12, 0)}, {cellIndex(12, 0), KEY_UP, cellIndex(12, 0)},
+        {cellIndex(12, 6), KEY_DOWN, cellIndex(12, 6)}, {cellIndex(12, 6), KEY_RIGHT, cellIndex(12, 6)},
+        // the buttons
+        {BUTTON_PASSWORD, KEY_RIGHT, cellIndex(0, 4)}, {BUTTON_AUTO_PAIRS, KEY_RIGHT, cellIndex(0, 5)},
+        {BUTTON_PICK_PAIR, KEY_RIGHT, cellIndex(0, 5)}, {BUTTON_BUY_TIME, KEY_RIGHT, cellIndex(0, 6)},
+        {BUTTON_LIFT_SPECIALS, KEY_RIGHT, cellIndex(0, 6)}, {BUTTON_PASSWORD, KEY_UP, cellIndex(0, 4)},
+        {BUTTON_PICK_PAIR, KEY_UP, BUTTON_AUTO_PAIRS}, {BUTTON_LIFT_SPECIALS, KEY_UP, BUTTON_BUY_TIME},
+        {BUTTON_PASSWORD, KEY_DOWN, BUTTON_AUTO_PAIRS}, {BUTTON_BUY_TIME, KEY_DOWN, BUTTON_LIFT_SPECIALS},
+        {BUTTON_LIFT_SPECIALS, KEY_DOWN, BUTTON_LIFT_SPECIALS}, {BUTTON_AUTO_PAIRS, KEY_LEFT, BUTTON_AUTO_PAIRS},
+        // other keys leave the cursor
+        {cellIndex(3, 3), KEY_ENTER, cellIndex(3, 3)}, {BUTTON_PASSWORD, KEY_F5, BUTTON_PASSWORD},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cursorAfterKey(c.from, c.key), c.to) << "from " << c.from << " key " << c.key;
+}
+
+// ---- Picking -------------------------------------------------------------------------
+
+TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach) {
+    LevelSpec spec = twoPairs();
+    // Two more pairs for the keyboard: (0, 4)/(0, 5) and (6, 3)/(6, 4).
+    spec.tiles.insert(spec.tiles.end(), {{0, 4, 7}, {0, 5, 7}, {6, 3, 8}, {6, 4, 8}});
+    appendFixtureLevel(spec);
+    // All within the first unit of the countdown (0.99 s), so that the time
+    // left shows exactly what the pairs gave.
+    std::string script = "wait 40\nclick " + spot(0, 0) + "\nwait 40\nclick " + spot(1, 0) +
+                         "\nwait 40\n"
+                         "key f7\n"        // a side button by key: the cursor stays on 91
+                         "wait 40\n"
+                         "key right\n"     // 91 -> (0, 4)
+                         "wait 40\nkey enter\nwait 40\n"
+                         "key down\n"      // (0, 5)
+                         "wait 40\nkey enter\nwait 40\n"
+                         "move 165 106\n"  // over (5, 3): the keys go on from there
+                         "wait 40\nkey right\nwait 40\nkey enter\nwait 40\n"
+                         "key down\nwait 40\nkey enter\nwait 100\nkey esc\n";
+    uint32_t start = biosTickCount();
+    play(script);
+    ASSERT_LT(biosTickCount() - start, 18u) << "the run took more than one unit";
+    EXPECT_EQ(gameState.score, 3 * 30);
+    EXPECT_EQ(gameState.timeLeft, 500 + 3 * 2);
+    for (Tile t : std::vector<Tile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
+        EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
+    EXPECT_EQ(playState.cursorCell, cellIndex(6, 4));
+    EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_FALSE(highScoreFileExists()) << "Esc leads back without the table";
+}
+
+TEST_F(PlayLoopTest, ClicksThatMustNotPick) {
+    const std::string A = spot(0, 0), B = spot(1, 0), C = spot(3, 0), D = spot(4, 0);
+    const std::string gate = spot(0, 1), wall = spot(0, 2), empty = spot(0, 3);
+    struct Case {
+        const char* what;
+        std::string script;
+        int score;  // 30 when A and B were matched
+    } cases[] = {
+        {"a pair", "click " + A + "\nclick " + B, 30},
+        {"the first pick clicked again stays", "click " + A + "\nclick " + A + "\nclick " + B, 30},
+        // C drops A and does not become the first pick: D starts a new
+        // pick, which B then fails.
+        {"different tiles drop the pick", "click " + A + "\nclick " + C + "\nclick " + D + "\nclick " + B, 0},
+        {"empty cells, open gates and walls are not picked",
+         "click " + wall + "\nclick " + gate + "\nclick " + empty + "\nclick " + A + "\nclick " + wall +
+             "\nclick " + gate + "\nclick " + empty + "\nclick " + B,
+         30},
+        {"Enter outside the board and the buttons", "click " + A + "\nmove 10 10\nwait 100\nkey enter\nclick " + B,
+         30},
+        {"Enter below the board", "click " + A + "\nmove 150 196\nwait 100\nkey enter\nclick " + B, 30},
+        {"a right click alone", "move " + A + "\ndown right\nwait 100\nup right\nwait 100\nclick " + B, 0},
+        {"pressed on a cell, released elsewhere",
+         "move " + A + "\ndown left\nwait 100\nmove 250 196\nwait 100\nup left\nwait 100\nclick " + B, 30},
+        {"pressed outside, released on a tile",
+         "move 250 196\ndown left\nwait 100\nmove " + A + "\nwait 100\nup left\nwait 100\nclick " + B, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeLevelFile();
+        fs::remove(folder / "RESOURCE.LVL");
+        levelFile.levelCount = 0;
+        ASSERT_EQ(openLevelFile(), LEVEL_OK);
+        appendFixtureLevel(twoPairs());
+        resetGameState();
+        std::string script = "wait 100\n";
+        for (char ch : c.script) script += ch == '\n' ? std::string("\nwait 150\n") : std::string(1, ch);
+        play(script + "\nwait 300\nkey esc\n");
+        EXPECT_EQ(gameState.score, c.score);
+        EXPECT_EQ(code(0, 0), c.score ? EMPTY : 5);
+        EXPECT_EQ(code(1, 0), c.score ? EMPTY : 5);
+        EXPECT_EQ(code(3, 0), 6);
+        EXPECT_EQ(code(4, 0), 6);
+        EXPECT_EQ(code(0, 1), -GATE_LONG);
+        EXPECT_EQ(code(0, 2), WALL);
+    }
+}
+
+TEST_F(PlayLoopTest, PickingSoundsLowThenHighForDifferentTiles) {
+    appendFixtureLevel(twoPairs());
+    std::string script = "wait 100\nclick " + spot(0, 0) + "\nwait 200\nclick " + spot(3, 0) +
+                         "\nwait 200\nclick " + spot(0, 2) + "\nwait 200\nkey esc\n";
+    std::vector<SpeakerChange> heard = play(script);
+    for (auto& c : heard) printf("DBG %f %d %f\n", c.time, c.on, c.frequency);
+    EXPECT_EQ(tonesOf(heard, 2600), 1);
+    EXPECT_GE(tonesOf(heard, 400), 1);  // the first pick (the countdown clicks at 400 Hz too)
+}
+
+TEST_F(PlayLoopTest, MatchedGatesOpenWithoutScoreOrTime) {
+    LevelSpec spec = twoPairs();
+    spec.tiles.insert(spec.tiles.end(), {{6, 0, GATE_MEDIUM}, {7, 0, GATE_MEDIUM}});
+    appendFixtureLevel(spec);
+    play("wait 100\nclick " + spot(6, 0) + "\nwait 200\nclick " + spot(7, 0) + "\nwait 300\nkey esc\n");
+    EXPECT_EQ(code(6, 0), -GATE_MEDIUM);
+    EXPECT_EQ(code(7, 0), -GATE_MEDIUM);
+    EXPECT_EQ(gameState.score, 0);
+}
+
+// ---- The ends of a game ----------------------------------------------------------------
+
+// The part of an RGB rendering that the GAME OVER banner covers.
+std::vector<uint8_t> bannerArea(const uint8_t* rgb, int width, int height) {
+    int scale = width / SCREEN_WIDTH;
+    EXPECT_EQ(height, SCREEN_HEIGHT * scale);
+    int x0 = PLACE_GAME_OVER.x * scale, x1 = (PLACE_GAME_OVER.x + messageWidth(9)) * scale;
+    int y0 = MESSAGE_Y * scale, y1 = (MESSAGE_Y + MESSAGE_HEIGHT) * scale;
+    std::vector<uint8_t> area;
+    for (int y = y0; y < y1; ++y) area.insert(area.end(), rgb + 3 * (y * width + x0), rgb + 3 * (y * width + x1));
+    return area;
+}
+
+TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
+    LevelSpec spec = twoPairs();
+    spec.time = 3;
+    appendFixtureLevel(spec);
+    std::string shot = (folder / "game_over.png").string();
+    // Time is out after about 3 s; the banner stays for the tones and 2 s.
+    std::vector<SpeakerChange> heard = play("wait 4500\nshot " + shot + "\nwait 4000\nkey enter\n");
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_EQ(tonesOf(heard, 1700), 1);
+    EXPECT_GE(tonesOf(heard, 1800), 1);
+    ASSERT_TRUE(highScoreFileExists()) << "the table was not shown";
+    EXPECT_EQ(fs::file_size(folder / "RESOURCE.HI"), 380u);
+
+    // The frame of the shot shows the banner exactly as showMessage draws it.
+    int width = 0, height = 0, components = 0;
+    uint8_t* shown = stbi_load(shot.c_str(), &width, &height, &components, 3);
+    ASSERT_NE(shown, nullptr);
+    std::vector<uint8_t> shownArea = bannerArea(shown, width, height);
+    stbi_image_free(shown);
+    setVideoMode(CARD_VGA, MODE_GRAPHICS);
+    restoreGamePalette();
+    resetPointer();
+    showMessage(PLACE_GAME_OVER, TEXT_GAME_OVER);
+    RgbImage expected;
+    renderDisplay(expected);
+    EXPECT_TRUE(shownArea == bannerArea(expected.pixels.data(), expected.width, expected.height));
+}
+
+TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
+    LevelSpec first;
+    first.tiles = {{2, 2, 11}, {3, 2, 11}};
+    first.time = 40;
+    LevelSpec second;
+    second.tiles = {{5, 5, 12}, {5, 6, 12}, {8, 0, WALL}};
+    second.time = 20;
+    second.powerUps[0] = 3;
+    second.powerUps[1] = 3;
+    second.powerUps[2] = 3;  // 2700 bonus points: a score for the table
+    appendFixtureLevel(first);
+    appendFixtureLevel(second);
+    std::string script = "wait 100\nclick " + spot(2, 2) + "\nwait 200\nclick " + spot(3, 2) +
+                         "\nwait 2000\n"  // the bonus of level 1
+                         "click " + spot(5, 5) + "\nwait 200\nclick " + spot(5, 6) +
+                         "\nwait 6000\n"  // the bonus of level 2, then the name
+                         "key z\nwait 300\nkey e\nwait 300\nkey d\nwait 300\nkey enter\n"
+                         "wait 3000\nkey esc\n";
+    play(script);
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_EQ(gameState.level, 3);
+    ASSERT_TRUE(highScoreFileExists()) << "the table was not shown";
+    std::ifstream in(folder / "RESOURCE.HI", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 380u);
+    // Two pairs, both time bonuses and nine power-ups.
+    bool found = false;
+    for (int i = 0; i < 20; ++i) {
+        int32_t score = 0;
+        std::memcpy(&score, bytes.data() + 4 * i, 4);
+        if (std::strncmp(bytes.data() + 80 + 15 * i, "zed", 3) != 0) continue;
+        found = true;
+        EXPECT_GT(score, 60 + 2700);
+        EXPECT_LE(score, 60 + 2700 + 40 + 2 + 20 + 2);
+    }
+    EXPECT_TRUE(found) << "the final score was not entered";
+}
+
+}  // namespace

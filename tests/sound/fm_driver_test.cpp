@@ -1,0 +1,422 @@
+// The FM driver on hand-made CMF music blocks, with a fake chip behind the
+// ports that records every register write and the sample it came at; and
+// the emulated chip's timers and sound.
+#include "sound/fm_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/fm_chip.h"
+#include "platform/fm_port.h"
+#include "platform/host.h"
+#include "platform/ports.h"
+#include "sound/cmf_fixture.h"
+
+namespace {
+
+struct ChipWrite {
+    int reg;
+    int value;
+    int64_t sample;
+};
+
+std::vector<ChipWrite> chipWrites;
+int64_t samplesRendered = 0;
+bool timer1Running = false;
+
+void recordWrite(int reg, int value) {
+    if (reg == 4 && !(value & 0x80)) timer1Running = value & 0x01;
+    chipWrites.push_back({reg, value, samplesRendered});
+}
+
+// Answers the detection's timer test like a chip whose timer 1 expires at
+// once.
+uint8_t fakeStatus() { return timer1Running ? 0xC0 : 0x00; }
+
+const FmChipPorts fakeChip = {recordWrite, fakeStatus};
+
+void renderSamples(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        float sample = 0;
+        renderFmChip(&sample, 1);
+        ++samplesRendered;
+    }
+}
+
+std::vector<ChipWrite> writesTo(int reg, size_t from) {
+    std::vector<ChipWrite> found;
+    for (size_t i = from; i < chipWrites.size(); ++i) {
+        if (chipWrites[i].reg == reg) found.push_back(chipWrites[i]);
+    }
+    return found;
+}
+
+int lastValue(int reg, size_t from) {
+    std::vector<ChipWrite> found = writesTo(reg, from);
+    return found.empty() ? -1 : found.back().value;
+}
+
+// The voices keyed on (register B0h + voice with bit 5), in order.
+std::vector<int> keyedOnVoices(size_t from) {
+    std::vector<int> voices;
+    for (size_t i = from; i < chipWrites.size(); ++i) {
+        const ChipWrite& write = chipWrites[i];
+        if (write.reg >= 0xB0 && write.reg <= 0xB8 && (write.value & 0x20)) voices.push_back(write.reg - 0xB0);
+    }
+    return voices;
+}
+
+class FmDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startTestHost();
+        chipWrites.clear();
+        samplesRendered = 0;
+        timer1Running = false;
+        setFmChip(&fakeChip);
+        ASSERT_EQ(fmDriverInit(FM_DEFAULT_IO_BASE), 0);
+    }
+
+    void TearDown() override {
+        fmDriverRemove();
+        setFmChip(nullptr);
+        stopTestHost();
+    }
+
+    // Plays a music block held in a vector of exactly its size, so that a
+    // read past it is caught.
+    void play(const std::vector<uint8_t>& music, int ticksPerSecond = 100,
+              const std::vector<CmfInstrument>& instruments = {testInstrument(0), testInstrument(1)}) {
+        table.clear();
+        for (const CmfInstrument& instrument : instruments) table.insert(table.end(), instrument.begin(), instrument.end());
+        block = music;
+        fmDriverReset();
+        divisor = FM_TIMER_CLOCK_HZ / ticksPerSecond;
+        fmDriverSetClock(divisor);
+        ASSERT_EQ(fmDriverSetInstruments(static_cast<int>(instruments.size()), table.data(), table.size()), 0);
+        mark = chipWrites.size();
+        playedAt = samplesRendered;
+        fmDriverPlay(block.data(), block.size());
+    }
+
+    double samplesPerTick() const { return double(divisor) * AUDIO_RATE / FM_TIMER_CLOCK_HZ; }
+    void renderTicks(int ticks) { renderSamples(std::llround(std::ceil(ticks * samplesPerTick())) + 1); }
+
+    std::vector<uint8_t> table;
+    std::vector<uint8_t> block;
+    uint32_t divisor = 0;
+    size_t mark = 0;
+    int64_t playedAt = 0;
+};
+
+TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
+    // Program 1 on channel 0, A (440 Hz) at full velocity, released 5 ticks later.
+    play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 69, 127, 0x05, 0x80, 69, 0x40, 0x05}, END_OF_TRACK));
+    renderTicks(1);
+    const CmfInstrument instrument = testInstrument(1);
+    const int operatorRegisters[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3, 0xC0};
+    for (int field = 0; field < 11; ++field) {
+        EXPECT_EQ(lastValue(operatorRegisters[field], mark), instrument[field]) << "field " << field;
+    }
+    EXPECT_EQ(lastValue(0xA0, mark), 0x44);  // frequency number 580 in block 4
+    EXPECT_EQ(lastValue(0xB0, mark), 0x32);  // key on, block 4, high bits 2
+    size_t beforeOff = chipWrites.size();
+    renderTicks(5);
+    EXPECT_EQ(lastValue(0xB0, beforeOff), 0x12);  // the same frequency, key off
+    EXPECT_TRUE(keyedOnVoices(beforeOff).empty());
+}
+
+TEST_F(FmDriverTest, VelocitySoftensTheCarrierAndVelocityZeroIsANoteOff) {
+    struct Case {
+        int velocity;
+        int carrierLevel;
+    };
+    // Instrument 1: carrier level 23h, modulator 22h.
+    for (Case c : {Case{127, 0x23}, Case{63, 0x23 + 16}, Case{1, 0x3F}}) {
+        play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 60, static_cast<uint8_t>(c.velocity), 0x02, 0x90, 60, 0x00, 0x40},
+                    END_OF_TRACK));
+        renderTicks(1);
+        EXPECT_EQ(lastValue(0x43, mark), c.carrierLevel) << "velocity " << c.velocity;
+        EXPECT_EQ(lastValue(0x40, mark), 0x22) << "the modulator keeps its level";
+        size_t beforeOff = chipWrites.size();
+        renderTicks(2);
+        int keyOff = lastValue(0xB0, beforeOff);
+        ASSERT_NE(keyOff, -1);
+        EXPECT_EQ(keyOff & 0x20, 0);
+    }
+}
+
+TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
+    std::vector<uint8_t> music = {
+        0x00, 0xB0, 0x67, 0x01,  // rhythm mode
+        0x00, 0x9B, 36, 127,     // channel 12: bass drum
+        0x00, 0x9C, 38, 127,     // channel 13: snare
+        0x00, 0x8B, 36, 0,       // bass drum off
+    };
+    for (uint8_t note = 60; note < 67; ++note) music.insert(music.end(), {0x00, 0x90, note, 100});
+    play(joined(joined(music, {0x01}), END_OF_TRACK));
+    renderTicks(1);
+    std::vector<int> rhythm;
+    for (const ChipWrite& write : writesTo(0xBD, mark)) rhythm.push_back(write.value);
+    EXPECT_EQ(rhythm, (std::vector<int>{0x00, 0x20, 0x20, 0x30, 0x30, 0x38, 0x28}));
+    const CmfInstrument drum = testInstrument(0);
+    EXPECT_EQ(lastValue(0x30, mark), drum[0]);  // bass drum: modulator of voice 6
+    EXPECT_EQ(lastValue(0x33, mark), drum[1]);  // and its carrier
+    EXPECT_EQ(lastValue(0xC6, mark), drum[10]);
+    EXPECT_EQ(lastValue(0x34, mark), drum[0]);  // snare: carrier slot of voice 7
+    EXPECT_EQ(lastValue(0x54, mark), drum[2]);
+    EXPECT_EQ(lastValue(0xF4, mark), drum[8]);
+    for (int reg : {0xB6, 0xB7}) {
+        int value = lastValue(reg, mark);
+        ASSERT_NE(value, -1) << std::hex << reg;
+        EXPECT_EQ(value & 0x20, 0) << "drums key through BDh, not the voice";
+    }
+    // Seven melodic notes on six voices: the seventh takes the oldest.
+    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    renderTicks(2);
+    EXPECT_EQ(lastValue(0xBD, mark), 0x20) << "the song's end releases the drums";
+}
+
+TEST_F(FmDriverTest, ANoteTakesAFreeVoiceReleasedLongestAgoThenTheOldestNote) {
+    std::vector<uint8_t> music;
+    auto event = [&music](std::initializer_list<uint8_t> bytes) {
+        music.push_back(0x00);
+        music.insert(music.end(), bytes);
+    };
+    for (uint8_t note = 60; note < 69; ++note) event({0x90, note, 100});  // voices 0..8
+    event({0x80, 63, 0});   // frees voice 3
+    event({0x90, 70, 100}); // the only free voice: 3
+    event({0x80, 61, 0});   // frees voice 1
+    event({0x80, 62, 0});   // then voice 2
+    event({0x90, 71, 100}); // voice 1, released before voice 2
+    event({0x90, 72, 100}); // voice 2
+    event({0x90, 73, 100}); // none free: voice 0 holds the oldest note
+    music.push_back(0x01);
+    play(joined(music, END_OF_TRACK));
+    renderTicks(1);
+    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 3, 1, 2, 0}));
+}
+
+TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> change;
+        int frequencyLow;
+        int blockAndHigh;
+    };
+    const Case cases[] = {
+        {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x8B, 0x32},   // B: 651
+        {"bend centre", {0xE0, 0x00, 0x40}, 0x44, 0x32},             // A: 580
+        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x66, 0x32},     // almost B flat: 614
+        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x24, 0x32},   // almost A flat: 548
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> music = {0x00, 0x90, 69, 127, 0x02};
+        music.insert(music.end(), c.change.begin(), c.change.end());
+        play(joined(joined(music, {0x02}), END_OF_TRACK));
+        renderTicks(1);
+        size_t beforeChange = chipWrites.size();
+        renderTicks(2);
+        EXPECT_EQ(lastValue(0xA0, beforeChange), c.frequencyLow) << c.name;
+        EXPECT_EQ(lastValue(0xB0, beforeChange), c.blockAndHigh) << c.name;
+    }
+}
+
+TEST_F(FmDriverTest, DeltaTimesCountClockTicksAtTheSetRate) {
+    for (int rate : {96, 200}) {
+        // Note on at once, off 48 ticks later, the end 48 ticks after that.
+        play(joined({0x00, 0x90, 60, 100, 0x30, 0x80, 60, 0, 0x30}, END_OF_TRACK), rate);
+        renderTicks(50);
+        std::vector<ChipWrite> key = writesTo(0xB0, mark);
+        auto on = std::find_if(key.begin(), key.end(), [](const ChipWrite& w) { return w.value & 0x20; });
+        auto off = std::find_if(on, key.end(), [](const ChipWrite& w) { return !(w.value & 0x20); });
+        ASSERT_NE(off, key.end()) << rate;
+        EXPECT_LE(double(on->sample - playedAt), samplesPerTick() + 1)
+            << "the first tick comes within one period of the start";
+        EXPECT_NEAR(double(off->sample - on->sample), 48 * samplesPerTick(), 1.5) << rate;
+        EXPECT_NE(fmDriverTakeStatus(), FM_STATUS_ENDED) << rate;
+        renderTicks(47);  // the end of track at tick 96 after the first
+        EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << rate;
+    }
+}
+
+TEST_F(FmDriverTest, ANewClockRateTakesEffectInTheMiddleOfAWait) {
+    // 100 ticks between note on and note off: 50 at 100 Hz, then 50 at 200 Hz.
+    play(joined({0x00, 0x90, 60, 100, 0x64, 0x80, 60, 0, 0x00}, END_OF_TRACK), 100);
+    renderTicks(50);
+    fmDriverSetClock(FM_TIMER_CLOCK_HZ / 200);
+    int64_t switchedAt = samplesRendered;
+    renderSamples(AUDIO_RATE / 2);
+    std::vector<ChipWrite> key = writesTo(0xB0, mark);
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(key.back().value & 0x20, 0);
+    EXPECT_NEAR(double(key.back().sample - switchedAt), 0.25 * AUDIO_RATE, 2 * 221.0);
+}
+
+TEST_F(FmDriverTest, StatusIsNonZeroWhilePlayingAndZeroOnceAtTheEnd) {
+    play(joined({0x00, 0x90, 60, 100, 0x0A}, END_OF_TRACK));
+    renderTicks(5);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING);
+    renderTicks(10);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING) << "reading resets the byte to FFh";
+    EXPECT_EQ(lastValue(0xB0, mark) & 0x20, 0) << "the end releases the notes";
+
+    play(joined({0x00, 0x90, 60, 100, 0x0A}, END_OF_TRACK));
+    renderTicks(5);
+    fmDriverStop();
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED);
+    EXPECT_EQ(lastValue(0xB0, mark) & 0x20, 0);
+}
+
+TEST_F(FmDriverTest, DamagedMusicEndsTheSongWithoutReadingPastIt) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> music;
+    };
+    const Case cases[] = {
+        {"empty block", {}},
+        {"note on cut short", {0x00, 0x90, 60}},
+        {"delta time cut short", {0x00, 0x90, 60, 100, 0x81}},
+        {"delta time of five bytes", {0x00, 0x90, 60, 100, 0x81, 0x81, 0x81, 0x81, 0x01}},
+        {"system exclusive longer than the block", {0x00, 0xF0, 0x7F, 0x01, 0x02}},
+        {"meta event longer than the block", {0x00, 0xFF, 0x01, 0x10, 'a'}},
+        {"data byte without a status", {0x00, 60, 100}},
+        {"no end of track", {0x00, 0x90, 60, 100, 0x00, 0x90, 62, 100}},
+    };
+    for (const Case& c : cases) {
+        play(c.music);
+        renderTicks(3);
+        EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << c.name;
+        EXPECT_TRUE(keyedOnVoices(chipWrites.size() - 1).empty()) << c.name;
+        int key = lastValue(0xB0, mark);
+        if (key >= 0) {
+            EXPECT_EQ(key & 0x20, 0) << c.name;
+        }
+    }
+}
+
+TEST_F(FmDriverTest, AnInstrumentTableThatDoesNotFitEndsTheSongAtOnce) {
+    std::vector<uint8_t> threeInstruments(3 * FM_INSTRUMENT_SIZE, 0);
+    EXPECT_EQ(fmDriverSetInstruments(4, threeInstruments.data(), threeInstruments.size()), -1);
+    std::vector<uint8_t> music = joined({0x00, 0x90, 60, 100, 0x10}, END_OF_TRACK);
+    fmDriverPlay(music.data(), music.size());
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED);
+    renderTicks(3);
+    EXPECT_TRUE(keyedOnVoices(0).empty());
+
+    EXPECT_EQ(fmDriverSetInstruments(3, threeInstruments.data(), threeInstruments.size()), 0);
+    fmDriverPlay(music.data(), music.size());
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING);
+}
+
+TEST_F(FmDriverTest, RunningStatusAndSkippedEventsKeepTheSongGoing) {
+    play(joined({0x00, 0x90, 60, 100,                    // note on
+                 0x00, 62, 100,                          // running status: another
+                 0x00, 0xF0, 0x02, 0x11, 0xF7,           // system exclusive
+                 0x00, 0xFF, 0x01, 0x02, 'h', 'i',       // a text meta event
+                 0x00, 0xA0, 60, 10, 0x00, 0xD0, 20,     // aftertouch, pressure
+                 0x00, 0x90, 64, 100, 0x05},             // running status after them
+                END_OF_TRACK));
+    renderTicks(1);
+    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING);
+}
+
+// ---- The emulated chip ---------------------------------------------------------
+
+class FmChipTest : public ::testing::Test {
+protected:
+    void SetUp() override { startTestHost(); }
+    void TearDown() override {
+        removeFmChip();
+        stopTestHost();
+    }
+};
+
+void writeChip(int reg, int value) {
+    portWrite8(0x388, static_cast<uint8_t>(reg));
+    portWrite8(0x389, static_cast<uint8_t>(value));
+}
+
+TEST_F(FmChipTest, TheTimersAnswerTheDetectionOnlyWhenAChipIsThere) {
+    EXPECT_EQ(fmDetectCard(FM_DEFAULT_IO_BASE), 0);
+    EXPECT_EQ(fmDriverInit(FM_DEFAULT_IO_BASE), -1);
+    ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    EXPECT_EQ(fmDetectCard(FM_DEFAULT_IO_BASE), FM_CARD_FM_CHIP);
+
+    // Timer 2 counts in 320 us: one step from preset FFh.
+    writeChip(4, 0x80);
+    writeChip(3, 0xFF);
+    writeChip(4, 0x42);  // timer 1 masked, timer 2 started
+    hostWait(0.0002);
+    EXPECT_EQ(portRead8(0x388) & 0xE0, 0x00);
+    hostWait(0.0002);
+    EXPECT_EQ(portRead8(0x388) & 0xE0, 0xA0);
+    writeChip(4, 0x80);
+    EXPECT_EQ(portRead8(0x388) & 0xE0, 0x00) << "the reset clears the flags";
+}
+
+// A pure 440 Hz sine on voice 0: carrier alone (the modulator at its
+// lowest level), sustained.
+void keyOnSine() {
+    writeChip(0x01, 0x20);
+    writeChip(0x20, 0x01);
+    writeChip(0x23, 0x21);
+    writeChip(0x40, 0x3F);
+    writeChip(0x43, 0x00);
+    writeChip(0x60, 0xF0);
+    writeChip(0x63, 0xF0);
+    writeChip(0x80, 0x0F);
+    writeChip(0x83, 0x0F);
+    writeChip(0xC0, 0x00);
+    writeChip(0xA0, 0x44);
+    writeChip(0xB0, 0x32);
+}
+
+TEST_F(FmChipTest, BothEmulatorsSoundTheNoteAtItsPitchAndFallSilentAfterIt) {
+    for (FmChipKind kind : {FmChipKind::FAST, FmChipKind::EXACT}) {
+        ASSERT_EQ(installFmChip(kind), 0);
+        keyOnSine();
+        std::vector<float> mix(AUDIO_RATE / 5, 0.0f);
+        renderFmChip(mix.data(), static_cast<int>(mix.size()));
+        // The last 0.1 s: 44 periods, 88 zero crossings.
+        int crossings = 0;
+        float peak = 0;
+        for (size_t i = mix.size() / 2; i < mix.size(); ++i) {
+            peak = std::max(peak, std::fabs(mix[i]));
+            if ((mix[i - 1] < 0) != (mix[i] < 0)) ++crossings;
+        }
+        EXPECT_NEAR(crossings, 88, 3) << int(kind);
+        EXPECT_GT(peak, 0.05f) << int(kind);
+        EXPECT_LE(peak, 1.0f) << int(kind);
+
+        writeChip(0xB0, 0x12);
+        std::fill(mix.begin(), mix.end(), 0.0f);
+        renderFmChip(mix.data(), static_cast<int>(mix.size()));
+        float tail = 0;
+        for (size_t i = mix.size() / 2; i < mix.size(); ++i) tail = std::max(tail, std::fabs(mix[i]));
+        EXPECT_LT(tail, 1e-3f) << int(kind);
+        removeFmChip();
+    }
+}
+
+TEST_F(FmChipTest, TheTimerInterruptRunsAtItsRateWithoutAnEmulator) {
+    static int ticks;
+    ticks = 0;
+    setFmTimerHandler([] { ++ticks; }, FM_TIMER_CLOCK_HZ / 250);
+    std::vector<float> mix(AUDIO_RATE, 0.0f);
+    renderFmChip(mix.data(), static_cast<int>(mix.size()));
+    EXPECT_NEAR(ticks, 250, 1);
+    setFmTimerHandler(nullptr, 0);
+    renderFmChip(mix.data(), static_cast<int>(mix.size()));
+    EXPECT_NEAR(ticks, 250, 1);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The music player on the emulated chip: detection, loading songs from
+// "RESOURCE.MUS", playing, restarting, the tempo, damaged songs. The
+// headless clock drives the driver's timer interrupt through the audio
+// stream.
+#include "sound/music.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/fm_chip.h"
+#include "platform/host.h"
+#include "sound/cmf_fixture.h"
+#include "sound/fm_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t MUSIC_FILE_SIZE = 33461 + 9170;
+
+// A song of one note that ends after `ticks` clock ticks.
+std::vector<uint8_t> songOfTicks(uint16_t ticksPerSecond, int ticks) {
+    std::vector<uint8_t> music = {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100};
+    music.push_back(static_cast<uint8_t>(0x80 | (ticks >> 7)));
+    music.push_back(static_cast<uint8_t>(ticks & 0x7F));
+    return makeCmf({testInstrument(0)}, joined(music, END_OF_TRACK), ticksPerSecond);
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startTestHost();
+        directory = fs::temp_directory_path() / ("pairpix_music_" + std::to_string(getpid()));
+        fs::create_directories(directory);
+        previous = fs::current_path();
+        fs::current_path(directory);
+        musicAvailable = 0;
+        songPlaying = 0;
+        musicOn = 0;
+        songTempo = 0;
+        ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    }
+
+    void TearDown() override {
+        shutdownMusic();
+        removeFmChip();
+        fs::current_path(previous);
+        fs::remove_all(directory);
+        stopTestHost();
+    }
+
+    // "RESOURCE.MUS": the given songs at their places, every other byte a
+    // pattern; cut to `size` bytes.
+    std::vector<uint8_t> writeMusicFile(const std::vector<std::vector<uint8_t>>& songs,
+                                        size_t size = MUSIC_FILE_SIZE) {
+        std::vector<uint8_t> file(MUSIC_FILE_SIZE);
+        for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 1);
+        for (size_t n = 0; n < songs.size(); ++n) {
+            std::copy(songs[n].begin(), songs[n].end(), file.begin() + songTable[n].offset);
+        }
+        file.resize(size);
+        std::ofstream out("RESOURCE.MUS", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        return file;
+    }
+
+    void startSong(const std::vector<uint8_t>& song) {
+        writeMusicFile({song});
+        ASSERT_EQ(initMusic(), 0);
+        ASSERT_EQ(loadSong(0), 0);
+        playSong();
+        ASSERT_EQ(songPlaying, 1);
+    }
+
+    fs::path directory;
+    fs::path previous;
+};
+
+TEST_F(MusicTest, InitFindsTheChipAndStartsTheDriver) {
+    EXPECT_EQ(initMusic(), 0);
+    EXPECT_EQ(musicAvailable, 1);
+    EXPECT_EQ(musicOn, 1);
+    EXPECT_TRUE(fmDriverRunning());
+    shutdownMusic();
+    EXPECT_EQ(musicAvailable, 0);
+    EXPECT_FALSE(fmDriverRunning());
+}
+
+TEST_F(MusicTest, WithoutAChipEveryOperationDoesNothing) {
+    removeFmChip();
+    writeMusicFile({songOfTicks(100, 10)});
+    EXPECT_EQ(initMusic(), 1);
+    EXPECT_EQ(musicAvailable, 0);
+    EXPECT_EQ(musicOn, 0);
+    EXPECT_EQ(loadSong(0), 1);
+    playSong();
+    raiseTempo();
+    EXPECT_EQ(songPlaying, 0);
+    EXPECT_EQ(songTempo, 0);
+}
+
+TEST_F(MusicTest, LoadSongFillsTheBufferFromTheSongTable) {
+    std::vector<uint8_t> file = writeMusicFile({});
+    ASSERT_EQ(initMusic(), 0);
+    for (int song = 0; song < SONG_COUNT; ++song) {
+        std::memset(musicBuffer, 0xAA, sizeof musicBuffer);
+        ASSERT_EQ(loadSong(song), 0);
+        const SongPlace& place = songTable[song];
+        EXPECT_EQ(0, std::memcmp(musicBuffer, file.data() + place.offset, place.length)) << song;
+        for (int i = place.length; i < MUSIC_BUFFER_SIZE; ++i) ASSERT_EQ(musicBuffer[i], 0) << song << " at " << i;
+    }
+}
+
+TEST_F(MusicTest, AShortFileLeavesTheRestOfTheBufferZero) {
+    std::vector<uint8_t> file = writeMusicFile({}, songTable[3].offset + 100);
+    ASSERT_EQ(initMusic(), 0);
+    std::memset(musicBuffer, 0xAA, sizeof musicBuffer);
+    ASSERT_EQ(loadSong(3), 0);
+    EXPECT_EQ(0, std::memcmp(musicBuffer, file.data() + songTable[3].offset, 100));
+    for (int i = 100; i < MUSIC_BUFFER_SIZE; ++i) ASSERT_EQ(musicBuffer[i], 0) << i;
+    ASSERT_EQ(loadSong(4), 0) << "a song past the end of the file loads as silence";
+    for (int i = 0; i < MUSIC_BUFFER_SIZE; ++i) ASSERT_EQ(musicBuffer[i], 0) << i;
+    playSong();
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << "an empty song ends at once";
+}
+
+TEST_F(MusicTest, AMissingFileMakesMusicUnavailable) {
+    ASSERT_EQ(initMusic(), 0);
+    EXPECT_EQ(loadSong(0), 1);
+    EXPECT_EQ(musicAvailable, 0);
+    writeMusicFile({songOfTicks(100, 10)});
+    EXPECT_EQ(loadSong(0), 1) << "for the rest of the run";
+}
+
+TEST_F(MusicTest, LoadingAndPlayingRefuseWhileASongPlays) {
+    writeMusicFile({songOfTicks(100, 500), songOfTicks(50, 500)});
+    ASSERT_EQ(initMusic(), 0);
+    ASSERT_EQ(loadSong(0), 0);
+    playSong();
+    std::vector<uint8_t> before(musicBuffer, musicBuffer + MUSIC_BUFFER_SIZE);
+    EXPECT_EQ(loadSong(1), 1);
+    EXPECT_EQ(0, std::memcmp(before.data(), musicBuffer, MUSIC_BUFFER_SIZE));
+    raiseTempo();
+    playSong();
+    EXPECT_EQ(songTempo, 105) << "a second playSong does not restart the song";
+    stopSong();
+    EXPECT_EQ(songPlaying, 0);
+    EXPECT_EQ(loadSong(1), 0);
+    playSong();
+    EXPECT_EQ(songTempo, 50);
+}
+
+TEST_F(MusicTest, RaiseTempoStepsByFiveUpTo250AndSpeedsTheSongAtOnce) {
+    startSong(songOfTicks(248, 100));
+    raiseTempo();
+    EXPECT_EQ(songTempo, 253);
+    raiseTempo();
+    EXPECT_EQ(songTempo, 253);
+    stopSong();
+
+    // 200 ticks: 2 s at 100 per second, 1.905 s at 105.
+    for (bool raised : {false, true}) {
+        writeMusicFile({songOfTicks(100, 200)});
+        ASSERT_EQ(loadSong(0), 0);
+        playSong();
+        hostWait(0.5);
+        if (raised) raiseTempo();
+        hostWait(1.45);
+        EXPECT_EQ(fmDriverTakeStatus() == FM_STATUS_ENDED, raised) << raised;
+        stopSong();
+    }
+}
+
+TEST_F(MusicTest, RestartSongAtEndStartsTheSongAgainAtItsOwnTempo) {
+    startSong(songOfTicks(100, 50));
+    raiseTempo();
+    hostWait(0.3);
+    restartSongAtEnd();
+    EXPECT_EQ(songTempo, 105) << "still playing: no restart";
+    hostWait(0.4);
+    restartSongAtEnd();
+    EXPECT_EQ(songTempo, 100);
+    EXPECT_EQ(songPlaying, 1);
+    hostWait(0.3);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING) << "playing again from the beginning";
+    hostWait(0.4);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << "without a restart an ended song stays silent";
+}
+
+TEST_F(MusicTest, DamagedHeadersEndTheSongInsteadOfReadingOn) {
+    struct Case {
+        const char* name;
+        int offset;
+        uint16_t value;
+        bool byte;
+    };
+    const Case cases[] = {
+        {"music block past the buffer", 0x08, 0xFFFF, false},
+        {"music block at the buffer's end", 0x08, MUSIC_BUFFER_SIZE, false},
+        {"instrument table past the buffer", 0x06, 0xFFF0, false},
+        {"instrument count past the buffer", 0x24, 255, true},
+        {"no clock ticks", 0x0C, 0, false},
+        {"negative clock ticks", 0x0C, 0x8000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> song = songOfTicks(100, 10);
+        if (c.offset == 0x24) putWord(song, 0x06, 0x3000);  // 255 records do not fit after 3000h
+        if (c.byte) song[c.offset] = static_cast<uint8_t>(c.value);
+        else putWord(song, c.offset, c.value);
+        writeMusicFile({song});
+        ASSERT_EQ(initMusic(), 0);
+        ASSERT_EQ(loadSong(0), 0);
+        playSong();
+        hostWait(0.05);
+        EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << c.name;
+        restartSongAtEnd();
+        EXPECT_EQ(songPlaying, 1) << c.name;
+        shutdownMusic();
+    }
+}
+
+TEST_F(MusicTest, ASongWithoutEndOfTrackEndsAtTheBufferEnd) {
+    // The rest of the song's place is zero: events of no delta time to the end.
+    std::vector<uint8_t> song = makeCmf({testInstrument(0)}, {0x00, 0x90, 60, 100, 0x0A, 0x80, 60, 0}, 100);
+    song.resize(songTable[0].length, 0);
+    startSong(song);
+    hostWait(0.05);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING);
+    hostWait(0.2);
+    EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED);
+}
+
+TEST(SongForLevel, LevelOneKeepsTheTitleSong) {
+    EXPECT_EQ(songForLevel(1), 4);
+    EXPECT_EQ(songForLevel(2), 0);
+    EXPECT_EQ(songForLevel(5), 3);
+}
+
+}  // namespace

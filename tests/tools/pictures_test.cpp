@@ -1,0 +1,193 @@
+// The level pictures the build draws into the data folder: their files,
+// sizes and kinds, the contrast of the green channel that shades the
+// backdrop, that they differ, and that the backdrop uses them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "platform/dos_file.h"
+#include "platform/host.h"
+#include "resources/backdrop.h"
+#include "resources/z_archive.h"
+#include "ui/bitmap.h"
+
+namespace {
+
+constexpr int PICTURE_COUNT = 30;
+constexpr int BUILT_IN_ENTRY_OFFSET = 22;
+// Below this spread (standard deviation of green, 0..255) a picture is no
+// more than a flat wash behind the board.
+constexpr double MIN_GREEN_SPREAD = 24.0;
+// Two pictures whose 32 x 20 green thumbnails differ by less than this on
+// average (0..255) would look alike behind the board.
+constexpr double MIN_THUMBNAIL_DIFFERENCE = 12.0;
+constexpr int THUMB_W = 32;
+constexpr int THUMB_H = 20;
+
+struct PlannedPicture {
+    int width;
+    int height;
+    int kind;
+};
+
+PlannedPicture planned(int n) {
+    switch (n) {
+        case 2: case 12: return {640, 400, Z_KIND_INDEXED};
+        case 5: case 26: return {640, 480, Z_KIND_TRUE_COLOUR};
+        case 8: case 16: return {320, 200, Z_KIND_TRUE_COLOUR};
+        default: return {320, 200, Z_KIND_INDEXED};
+    }
+}
+
+std::string picturePath(int n) { return std::string(PAIRPIX_DATA_DIR) + "/PICTURES/" + std::to_string(n) + ".Z"; }
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t little32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+// The green component of every pixel, read with the game's entry reader.
+struct GreenPicture {
+    ZEntryHeader header{};
+    std::vector<uint8_t> green;
+};
+
+bool readGreen(const std::string& path, GreenPicture* picture) {
+    int handle = dosOpen(path.c_str(), DOS_READ);
+    if (handle < 0) return false;
+    ZArchive archive;
+    bool ok = readArchiveHeader(handle, &archive) == 0 && archive.entryCount == 1 &&
+              seekEntry(handle, 1, &picture->header) == 0;
+    uint8_t palette[PALETTE_SIZE] = {};
+    if (ok && picture->header.kind == Z_KIND_INDEXED) ok = readEntryPalette(handle, picture->header, palette) == 0;
+    std::vector<uint8_t> row(ok ? size_t(entryRowLength(picture->header)) : 0);
+    for (int y = 0; ok && y < picture->header.height; y++) {
+        ok = readEntryRow(handle, picture->header, row.data()) == 0;
+        for (int x = 0; ok && x < picture->header.width; x++) {
+            picture->green.push_back(picture->header.kind == Z_KIND_INDEXED ? palette[3 * row[size_t(x)] + 1]
+                                                                             : row[3 * size_t(x) + 1]);
+        }
+    }
+    dosClose(handle);
+    return ok;
+}
+
+double spread(const std::vector<uint8_t>& values) {
+    double sum = 0, squares = 0;
+    for (uint8_t v : values) sum += v, squares += double(v) * v;
+    double mean = sum / double(values.size());
+    return std::sqrt(std::max(0.0, squares / double(values.size()) - mean * mean));
+}
+
+std::vector<double> thumbnail(const GreenPicture& picture) {
+    std::vector<double> thumb(THUMB_W * THUMB_H, 0.0);
+    std::vector<int> counts(THUMB_W * THUMB_H, 0);
+    int w = picture.header.width, h = picture.header.height;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            size_t cell = size_t(y * THUMB_H / h) * THUMB_W + size_t(x * THUMB_W / w);
+            thumb[cell] += picture.green[size_t(y) * w + x];
+            counts[cell]++;
+        }
+    }
+    for (size_t i = 0; i < thumb.size(); i++) thumb[i] /= counts[i];
+    return thumb;
+}
+
+class LevelPictures : public ::testing::Test {
+protected:
+    void SetUp() override { startTestHost(); }
+    void TearDown() override { stopTestHost(); }
+};
+
+TEST_F(LevelPictures, EveryFileHasOneEntryOfItsPlannedKindAndSize) {
+    for (int n = 1; n <= PICTURE_COUNT; n++) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        std::vector<uint8_t> bytes = readBytes(picturePath(n));
+        ASSERT_GE(bytes.size(), size_t(BUILT_IN_ENTRY_OFFSET + Z_ENTRY_HEADER_SIZE));
+        EXPECT_EQ(bytes[Z_ENTRY_COUNT_OFFSET] | bytes[Z_ENTRY_COUNT_OFFSET + 1] << 8, 1);
+        EXPECT_EQ(little32(bytes, Z_FILE_HEADER_SIZE), uint32_t(BUILT_IN_ENTRY_OFFSET));
+
+        GreenPicture picture;
+        ASSERT_TRUE(readGreen(picturePath(n), &picture));
+        PlannedPicture plan = planned(n);
+        EXPECT_EQ(picture.header.kind, plan.kind);
+        EXPECT_EQ(picture.header.width, plan.width);
+        EXPECT_EQ(picture.header.height, plan.height);
+        EXPECT_EQ(picture.header.extraLength, 0);
+        size_t expected = BUILT_IN_ENTRY_OFFSET + Z_ENTRY_HEADER_SIZE + (plan.kind == Z_KIND_INDEXED ? PALETTE_SIZE : 0) +
+                          size_t(plan.width) * plan.height * (plan.kind == Z_KIND_INDEXED ? 1 : 3);
+        EXPECT_EQ(bytes.size(), expected);
+        // The viewer shows palette pictures of at most 256,000 pixels whole.
+        if (plan.kind == Z_KIND_INDEXED) {
+            EXPECT_LE(plan.width * plan.height, 256000);
+        }
+    }
+}
+
+TEST_F(LevelPictures, GreenCarriesContrastAndNoTwoPicturesLookAlike) {
+    std::vector<std::vector<double>> thumbs;
+    for (int n = 1; n <= PICTURE_COUNT; n++) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        GreenPicture picture;
+        ASSERT_TRUE(readGreen(picturePath(n), &picture));
+        ASSERT_EQ(picture.green.size(), size_t(picture.header.width) * picture.header.height);
+        EXPECT_GT(spread(picture.green), MIN_GREEN_SPREAD);
+        thumbs.push_back(thumbnail(picture));
+    }
+    for (size_t a = 0; a < thumbs.size(); a++) {
+        for (size_t b = a + 1; b < thumbs.size(); b++) {
+            double difference = 0;
+            for (size_t i = 0; i < thumbs[a].size(); i++) difference += std::fabs(thumbs[a][i] - thumbs[b][i]);
+            difference /= double(thumbs[a].size());
+            EXPECT_GT(difference, MIN_THUMBNAIL_DIFFERENCE) << "pictures " << a + 1 << " and " << b + 1;
+        }
+    }
+}
+
+TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairpix_pictures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "PICTURES");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    int16_t savedLevel = gameState.level;
+    buildFallbackBackdrop();
+    std::vector<uint8_t> wall(backdropBuffer, backdropBuffer + BITMAP_HEADER_SIZE + BACKDROP_WIDTH * BACKDROP_HEIGHT);
+    for (int n = 1; n <= PICTURE_COUNT; n++) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        std::filesystem::copy_file(picturePath(n), folder / "PICTURES" / (std::to_string(n) + ".Z"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        gameState.level = int16_t(n);
+        std::memset(backdropBuffer, 0, sizeof backdropBuffer);
+        prepareBackdrop();
+        const uint8_t* shades = bitmapPixels(backdropBuffer);
+        std::vector<uint8_t> levels;
+        bool allShades = true;
+        for (int i = 0; i < BACKDROP_WIDTH * BACKDROP_HEIGHT; i++) {
+            allShades = allShades && shades[i] >= SHADE_BASE && shades[i] < SHADE_BASE + SHADE_COUNT;
+            levels.push_back(uint8_t(shades[i] - SHADE_BASE));
+        }
+        // Every pixel is one of the 64 shades, and the picture, not the wall, is shown.
+        EXPECT_TRUE(allShades);
+        EXPECT_NE(std::memcmp(backdropBuffer, wall.data(), wall.size()), 0);
+        EXPECT_GT(spread(levels), MIN_GREEN_SPREAD / 4);
+    }
+    gameState.level = savedLevel;
+    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

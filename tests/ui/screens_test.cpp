@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/power_up_counters.h"
+#include "input/pointer.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
+#include "platform/speaker.h"
+#include "resources/backdrop.h"
+#include "resources/z_archive.h"
+#include "sound/speaker_effects.h"
+#include "ui/bitmap.h"
+#include "ui/font.h"
+#include "ui/screen_driver.h"
+#include "ui/screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+uint8_t screenAt(int x, int y) { return displayMemory()[y * 320 + x]; }
+Bytes screenCopy() { return Bytes(displayMemory(), displayMemory() + 64000); }
+Bytes dacCopy() {
+    Bytes dac(768);
+    getDacBlock(0, 256, dac.data());
+    return dac;
+}
+
+// The divisor of timer channel 2 as read back: the last tone's, or 0 (the
+// power-on count) when none sounded since clearSpeaker.
+int timerDivisor() {
+    int low = speakerPortRead(0x42);
+    int high = speakerPortRead(0x42);
+    return high << 8 | low;
+}
+constexpr int CLICK_DIVISOR = 1193280 / 2300;
+
+void fillScreenWithPattern() {
+    for (int i = 0; i < 64000; i++) displayMemory()[i] = static_cast<uint8_t>((i * 13 + i / 320) % 251 + 1);
+}
+
+// True when the 5 x 7 cell at (x, y) shows the character in colour 223 on 0.
+bool cellShows(int x, int y, char ch) {
+    const uint8_t* glyph = glyphOf(ch);
+    for (int r = 0; r < 7; r++)
+        for (int c = 0; c < 5; c++)
+            if (screenAt(x + c, y + r) != (glyph[r * 5 + c] ? 223 : 0)) return false;
+    return true;
+}
+
+bool fieldShows(int x, int y, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++)
+        if (!cellShows(x + 6 * static_cast<int>(i), y, text[i])) return false;
+    return true;
+}
+
+// The pixel (c, r) of fixture entry n: never 0, distinct per entry.
+uint8_t fixturePixel(int n, int c, int r) { return static_cast<uint8_t>((n * 5 + c + 3 * r) % 200 + 20); }
+
+// The title's palette, 8-bit as stored; entry i is (4i, 255 - 4i, 2i) mod 256.
+Bytes titlePalette() {
+    Bytes palette(768);
+    for (int i = 0; i < 256; i++) {
+        palette[3 * i] = static_cast<uint8_t>(4 * i);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - 4 * i);
+        palette[3 * i + 2] = static_cast<uint8_t>(2 * i);
+    }
+    return palette;
+}
+
+// A RESOURCE.Z with the entries the fixed screens load (49..52, 71, 73..76)
+// in their sizes; every other entry is one pixel.
+void writeFixtureArchive() {
+    struct Size {
+        int n, width, height;
+    } sizes[] = {{49, 45, 63}, {50, 45, 137}, {51, 45, 117}, {52, 45, 83}, {71, 320, 200},
+                 {73, 320, 200}, {74, 207, 49}, {75, 297, 20}, {76, 209, 20}};
+    std::vector<Bytes> pixels(76);
+    std::vector<ZPictureEntry> entries(76);
+    static Bytes palette = titlePalette();
+    for (int n = 1; n <= 76; n++) {
+        int width = 1, height = 1;
+        for (const Size& s : sizes)
+            if (s.n == n) width = s.width, height = s.height;
+        Bytes& p = pixels[n - 1];
+        p.resize(static_cast<size_t>(width) * height);
+        for (int r = 0; r < height; r++)
+            for (int c = 0; c < width; c++) p[r * width + c] = fixturePixel(n, c, r);
+        if (n == 74 || n == 75 || n == 76) {
+            // Sparse shapes: only every third pixel set.
+            for (size_t i = 0; i < p.size(); i++) p[i] = (i % 3 == 0) ? 1 : 0;
+        }
+        entries[n - 1] = ZPictureEntry{8, width, height, 0, 0, palette.data(), p.data()};
+    }
+    ASSERT_EQ(writeArchive("RESOURCE.Z", entries.data(), 76), 0);
+}
+
+void runScript(const std::string& text) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parseScript(text, commands, error)) << error;
+    double now = hostSeconds();
+    for (ScriptCommand& command : commands) command.time += now;
+    installScript(commands);
+}
+
+// Pip k: a 7 x 8 block of colour 200 + k (the size its slot holds).
+void setPipIcons() {
+    for (int k = 0; k < 4; k++) {
+        setBitmapSize(counterIcons[k], 7, 8);
+        std::memset(bitmapPixels(counterIcons[k]), 200 + k, 56);
+    }
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startTestHost();
+        clearKeyboard();
+        clearScript();
+        setVideoMode(99, 0);
+        resetPointer();
+        soundOn = 1;
+        resetGameState();
+        clearSpeaker();
+        previous = fs::current_path();
+        char pattern[] = "/tmp/pairpix_screens_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        fs::current_path(directory);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(directory);
+        for (auto& icon : counterIcons) std::memset(icon, 0, sizeof icon);
+        clearScript();
+        clearKeyboard();
+        resetPointer();
+        stopTestHost();
+    }
+    fs::path previous, directory;
+};
+
+// ---- Fade --------------------------------------------------------------------------------
+
+TEST_F(ScreensTest, FadeStepsOfOneEntry) {
+    // Entry (63, 0, 20): (10, 0, 10), (15, 0, 15), (20, 0, 20), (25, 0, 20), ...
+    struct Case {
+        int step;
+        uint8_t red, green, blue;
+    } cases[] = {{1, 10, 0, 10}, {2, 15, 0, 15}, {3, 20, 0, 20}, {4, 25, 0, 20}, {11, 60, 0, 20}, {12, 63, 0, 20},
+                 {13, 63, 0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(fadeLevel(63, c.step), c.red);
+        EXPECT_EQ(fadeLevel(0, c.step), c.green);
+        EXPECT_EQ(fadeLevel(20, c.step), c.blue);
+    }
+    EXPECT_EQ(fadeLevel(3, 1), 3);
+}
+
+TEST_F(ScreensTest, FadeInReachesTheTargetInItsRangeOnly) {
+    Bytes start(768, 40);
+    setDacBlock(0, 256, start.data());
+    Bytes target(768);
+    for (int i = 0; i < 768; i++) target[i] = static_cast<uint8_t>(i % 64);
+    double begin = hostSeconds();
+    fadeIn(target.data(), 10, 20);
+    EXPECT_NEAR(hostSeconds() - begin, 13 * 0.03, 0.02);
+    Bytes dac = dacCopy();
+    for (int i = 0; i < 768; i++) EXPECT_EQ(dac[i], (i >= 30 && i < 60) ? target[i] : 40) << i;
+
+    // The whole palette, and a range beyond it cut to 0..256.
+    fadeIn(target.data(), -5, 300);
+    EXPECT_EQ(dacCopy(), target);
+}
+
+// ---- Button press -----------------------------------------------------------------------
+
+TEST_F(ScreensTest, PressedLook) {
+    // A 6 x 5 face: a vertical run of 166 in column 2 (rows 1..4: only its
+    // top turns 126, the bottom edge stays), a 126 in the bottom row, a 166
+    // under a 126 in column 4.
+    const uint8_t face[5][6] = {
+        {1, 1, 1, 1, 1, 1},
+        {1, 9, 166, 9, 126, 1},
+        {1, 9, 166, 9, 166, 1},
+        {1, 9, 166, 9, 9, 1},
+        {1, 126, 166, 9, 9, 1},
+    };
+    const uint8_t expected[5][6] = {
+        {125, 123, 123, 123, 123, 137},
+        {127, 9, 126, 9, 166, 156},
+        {127, 9, 166, 9, 126, 156},
+        {127, 9, 166, 9, 9, 156},
+        {158, 166, 159, 159, 159, 157},
+    };
+    Bytes saved(bitmapBytes(6, 5)), pressed(bitmapBytes(6, 5));
+    setBitmapSize(saved.data(), 6, 5);
+    std::memcpy(bitmapPixels(saved.data()), face, 30);
+    makePressedLook(saved.data(), pressed.data());
+    EXPECT_EQ(bitmapWidth(pressed.data()), 6);
+    EXPECT_EQ(bitmapHeight(pressed.data()), 5);
+    for (int r = 0; r < 5; r++)
+        for (int c = 0; c < 6; c++) EXPECT_EQ(bitmapPixels(pressed.data())[r * 6 + c], expected[r][c]) << c << "," << r;
+}
+
+TEST_F(ScreensTest, ButtonPressRestoresTheScreenInBothCornerOrders) {
+    fillScreenWithPattern();
+    fillBox(29, 134, 41, 143, 166);
+    Bytes before = screenCopy();
+    for (auto corners : {std::vector<int>{41, 143, 29, 134}, std::vector<int>{29, 134, 41, 143}}) {
+        clearSpeaker();
+        double begin = hostSeconds();
+        buttonPressEffect(corners[0], corners[1], corners[2], corners[3]);
+        EXPECT_NEAR(hostSeconds() - begin, 0.055, 0.002);
+        EXPECT_EQ(timerDivisor(), CLICK_DIVISOR);
+        EXPECT_EQ(pointerVisible, 1);
+        setPointerVisible(0);
+        EXPECT_EQ(screenCopy(), before);
+    }
+}
+
+TEST_F(ScreensTest, ButtonPressLeavesATooLargeRectangleAlone) {
+    double begin = hostSeconds();
+    buttonPressEffect(0, 0, 31, 15);  // 512 pixels
+    EXPECT_EQ(timerDivisor(), 0);
+    EXPECT_LT(hostSeconds() - begin, 0.01);
+}
+
+// ---- Pips ----------------------------------------------------------------------------------
+
+TEST_F(ScreensTest, PipsShowTheCounts) {
+    setPipIcons();
+    struct Case {
+        int count;
+        bool shown[3];  // at x 4, 12, 20
+    } cases[] = {{0, {false, false, false}}, {1, {false, false, true}}, {2, {false, true, true}},
+                 {3, {true, true, true}},    {5, {true, true, true}}};
+    const int xs[3] = {4, 12, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        fillScreenWithPattern();
+        for (int k = 0; k < 4; k++) gameState.powerUps[k] = static_cast<int16_t>(c.count);
+        drawPowerUpCounters(65);
+        for (int k = 0; k < 4; k++)
+            for (int place = 0; place < 3; place++) {
+                uint8_t colour = c.shown[place] ? 200 + k : 0;
+                int x = xs[place], y = 65 + 12 * k;
+                EXPECT_EQ(screenAt(x, y), colour);
+                EXPECT_EQ(screenAt(x + 6, y + 7), colour);
+                if (!c.shown[place]) {
+                    EXPECT_EQ(screenAt(x + 7, y + 7), 0);
+                }
+            }
+        EXPECT_NE(screenAt(28, 65), 0);  // beside the last place: untouched
+        EXPECT_NE(screenAt(4, 64), 0);
+    }
+    // One row alone; k outside 0..3 draws nothing.
+    fillScreenWithPattern();
+    Bytes before = screenCopy();
+    drawPowerUpCounter(149, 4);
+    drawPowerUpCounter(149, -1);
+    EXPECT_EQ(screenCopy(), before);
+    gameState.powerUps[2] = 1;
+    drawPowerUpCounter(149, 2);
+    EXPECT_EQ(screenAt(20, 173), 202);
+    EXPECT_EQ(screenAt(12, 173), 0);
+    EXPECT_EQ(screenAt(20, 149), before[149 * 320 + 20]);
+}
+
+// ---- Fixed screens -------------------------------------------------------------------------
+
+TEST_F(ScreensTest, MenuScreenKeepsThePalette) {
+    writeFixtureArchive();
+    setPointerShape(POINTER_ARROW);
+    Bytes dac = dacCopy();
+    drawMenuScreen();
+    setPointerVisible(0);
+    EXPECT_EQ(screenAt(0, 0), fixturePixel(71, 0, 0));
+    EXPECT_EQ(screenAt(319, 199), fixturePixel(71, 319, 199));
+    EXPECT_EQ(pointerState.shape, pointerShapeImage(POINTER_HAND));
+    // Only the pointer's own entries change with its shape.
+    Bytes after = dacCopy();
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 750), Bytes(dac.begin(), dac.begin() + 750));
+}
+
+TEST_F(ScreensTest, PlayScreen) {
+    writeFixtureArchive();
+    setPipIcons();
+    fillScreenWithPattern();
+    for (int8_t& cell : board.cells) cell = EMPTY;
+    board.cells[10] = -GATE_MEDIUM;
+    board.cells[11] = -GATE_SHORT;
+    board.cells[12] = WALL;
+    cellTimers[10] = 5;
+    cellTimers[90] = 7;
+    gameState.score = 1234;
+    gameState.level = 42;
+    gameState.timeLeft = 317;
+    for (int k = 0; k < 4; k++) gameState.powerUps[k] = static_cast<int16_t>(k);
+    std::memcpy(currentPassword, "AB12", 5);
+
+    drawPlayScreen();
+    EXPECT_EQ(pointerVisible, 1);
+    setPointerVisible(0);
+
+    EXPECT_EQ(board.cells[10], GATE_MEDIUM);
+    EXPECT_EQ(board.cells[11], GATE_SHORT);
+    EXPECT_EQ(board.cells[12], WALL);
+    for (int16_t timer : cellTimers) EXPECT_EQ(timer, 0);
+    // The panel pieces and the separator between them.
+    EXPECT_EQ(screenAt(44, 0), fixturePixel(49, 44, 0));
+    EXPECT_EQ(screenAt(44, 61), fixturePixel(49, 44, 61));
+    for (int x = 0; x <= 44; x++) EXPECT_EQ(screenAt(x, 62), 0) << x;
+    EXPECT_EQ(screenAt(44, 63), fixturePixel(50, 44, 0));
+    EXPECT_EQ(screenAt(44, 199), fixturePixel(50, 44, 136));
+    // The backdrop (the wall of empty faces here) fills the rest.
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 45; x < 320; x += 11) ASSERT_EQ(screenAt(x, y), 0) << x << "," << y;
+    // Fields and pips.
+    EXPECT_TRUE(fieldShows(5, 79, "001234"));
+    EXPECT_TRUE(fieldShows(11, 101, "0042"));
+    EXPECT_TRUE(fieldShows(11, 123, "0317"));
+    EXPECT_TRUE(fieldShows(4, 136, "AB12"));
+    EXPECT_EQ(screenAt(20, 149), 0);  // power-up 0: none
+    EXPECT_EQ(screenAt(20, 161), 201);
+    EXPECT_EQ(screenAt(12, 161), 0);
+    EXPECT_EQ(screenAt(4, 185), 203);
+}
+
+TEST_F(ScreensTest, EditorScreen) {
+    writeFixtureArchive();
+    setPipIcons();
+    fillScreenWithPattern();
+    gameState.level = 31;
+    gameState.timeLeft = 100;
+    gameState.powerUps[0] = 2;
+    std::memcpy(currentPassword, "????", 5);
+
+    drawEditorScreen();
+    EXPECT_EQ(pointerVisible, 1);
+    setPointerVisible(0);
+    EXPECT_EQ(screenAt(44, 115), fixturePixel(51, 44, 115));
+    for (int x = 0; x <= 44; x++) EXPECT_EQ(screenAt(x, 116), 0) << x;
+    EXPECT_EQ(screenAt(44, 117), fixturePixel(52, 44, 0));
+    EXPECT_EQ(screenAt(44, 199), fixturePixel(52, 44, 82));
+    EXPECT_TRUE(fieldShows(11, 17, "0031"));
+    EXPECT_TRUE(fieldShows(11, 39, "0100"));
+    EXPECT_TRUE(fieldShows(4, 52, "????"));
+    EXPECT_EQ(screenAt(12, 65), 200);
+    EXPECT_EQ(screenAt(4, 65), 0);
+    EXPECT_EQ(screenAt(100, 100), 0);  // the backdrop
+}
+
+// ---- Title -----------------------------------------------------------------------------------
+
+TEST_F(ScreensTest, TitleEndsAtAKeyOnceTheBannersRun) {
+    writeFixtureArchive();
+    fillScreenWithPattern();
+    enterCharacter('x');  // typed during the fade: dropped
+    runScript("wait 3000\nkey space\n");
+    double begin = hostSeconds();
+    runTitleSequence();
+    double length = hostSeconds() - begin;
+    EXPECT_GE(length, 3.0);
+    EXPECT_LT(length, 3.2);
+    EXPECT_FALSE(dosCharWaiting());
+    for (int i = 0; i < 64000; i++) ASSERT_EQ(displayMemory()[i], 0) << i;
+    // The title's palette stays, entry 12 aside.
+    Bytes dac = dacCopy();
+    Bytes palette = titlePalette();
+    for (int i = 0; i < 768; i++) {
+        if (i / 3 == 12) continue;
+        ASSERT_EQ(dac[i], palette[i] >> 2) << i;
+    }
+    // The banner was stamped in colour 15 over the title's bottom rows.
+    const uint8_t* strip = backdropBuffer + bitmapBytes(207, 49);
+    EXPECT_EQ(bitmapWidth(strip), 320);
+    EXPECT_EQ(bitmapHeight(strip), 30);
+    int stamped = 0;
+    for (int i = 0; i < 320 * 30; i++) stamped += bitmapPixels(strip)[i] == 15;
+    EXPECT_GT(stamped, 0);
+}
+
+TEST_F(ScreensTest, TitleWithoutItsPictureOnlyDarkens) {
+    Bytes white(768, 63);
+    setDacBlock(0, 256, white.data());
+    double begin = hostSeconds();
+    runTitleSequence();
+    EXPECT_LT(hostSeconds() - begin, 0.05);
+    EXPECT_EQ(dacCopy(), Bytes(768, 0));
+}
+
+TEST_F(ScreensTest, TitleRunsOnTheGeneratedArchive) {
+    fs::path data = PAIRPIX_DATA_DIR;
+    if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated game data in " << data;
+    fs::current_path(data);
+    Bytes palette(768), picture(bitmapBytes(320, 200));
+    ASSERT_EQ(loadEntry("RESOURCE.Z", 73, palette.data(), picture.data(), static_cast<int32_t>(picture.size())),
+              320 * 200);
+    runScript("wait 2000\nkey enter\n");
+    runTitleSequence();
+    EXPECT_GE(hostSeconds(), 2.0);
+    EXPECT_LT(hostSeconds(), 2.2);
+    for (int i = 0; i < 64000; i++) ASSERT_EQ(displayMemory()[i], 0) << i;
+    Bytes dac = dacCopy();
+    for (int i = 0; i < 36; i++) EXPECT_EQ(dac[i], palette[i]) << i;
+    const uint8_t* strip = backdropBuffer + bitmapBytes(bitmapWidth(backdropBuffer), bitmapHeight(backdropBuffer));
+    EXPECT_EQ(bitmapWidth(backdropBuffer), 207);  // the lettering overlay
+    EXPECT_EQ(bitmapWidth(strip), 320);
+    int stamped = 0;
+    for (int i = 0; i < 320 * 30; i++) stamped += bitmapPixels(strip)[i] == 15;
+    EXPECT_GT(stamped, 0);
+}
+
+}  // namespace

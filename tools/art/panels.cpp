@@ -1,0 +1,347 @@
+// The left-hand panels of the play screen (entries 49, 50), the level
+// manager (51, 52) and the layout editor (53). Each panel is drawn whole,
+// 45 x 200 like the screen strip it covers, and the play and manager
+// panels are then cut at the separator line the game draws between the
+// pieces. Number fields, the password field and the pip places are left
+// colour 0, which is what the game paints under its numbers and in place of
+// a hidden pip; every button has its face in the button face colour so that
+// the press effect shows it going in.
+#include <cstddef>  // size_t, used by art.h
+
+#include "art.h"
+#include "palette.h"
+#include "text_paint.h"
+
+namespace {
+
+constexpr int PANEL_WIDTH = 45;
+constexpr int SCREEN_HEIGHT = 200;
+constexpr uint8_t LABEL_COLOUR = PAL_GOLD_FIRST + 6;
+constexpr uint8_t LABEL_SHADOW = PAL_DEEP_SHADOW;
+
+// ---- symbols --------------------------------------------------------------
+
+const char* const KEY_ROWS[] = {
+    ".gg.......",
+    "g..gGGGGGG",
+    "g..g..G.G.",
+    ".gg.......",
+};
+const SpriteKey KEY_KEY[] = {{'g', PAL_GOLD_FIRST + 1}, {'G', PAL_GOLD_FIRST + 2}, {0, 0}};
+
+const char* const BOLT_ROWS[] = {
+    "...oo",
+    "..oo.",
+    ".oo..",
+    "ooooo",
+    "..oO.",
+    ".oO..",
+    "oO...",
+};
+const SpriteKey BOLT_KEY[] = {{'o', palFamily(FAM_ORANGE, 2)}, {'O', palFamily(FAM_RED, 1)}, {0, 0}};
+
+const char* const PAIR_ROWS[] = {
+    "bbbb.bbbb",
+    "bwwb.bwwb",
+    "bggb.bggb",
+    "bggb.bggb",
+    "bwwb.bwwb",
+    "bbbb.bbbb",
+};
+const SpriteKey PAIR_KEY[] = {{'b', PAL_BONE_FIRST + 3}, {'w', PAL_BONE_FIRST + 14}, {'g', palFamily(FAM_GREEN, 2)}, {0, 0}};
+
+const char* const GLASS_ROWS[] = {
+    "iiiiiii",
+    ".i...i.",
+    "..iyi..",
+    "...i...",
+    "..i.i..",
+    ".iyyyi.",
+    "iiiiiii",
+};
+const SpriteKey GLASS_KEY[] = {{'i', palFamily(FAM_BLUE, 1)}, {'y', palFamily(FAM_GOLD, 2)}, {0, 0}};
+
+const char* const LIFT_ROWS[] = {
+    "...r...",
+    "..rrr..",
+    ".rrrrr.",
+    "...r...",
+    ".......",
+    "sssssss",
+    "s.s.s.s",
+};
+const SpriteKey LIFT_KEY[] = {{'r', palFamily(FAM_RED, 2)}, {'s', PAL_STONE_FIRST + 1}, {0, 0}};
+
+struct Symbol {
+    const char* const* rows;
+    int rowCount;
+    int width;
+    const SpriteKey* key;
+};
+
+const Symbol KEY_SYMBOL = {KEY_ROWS, 4, 10, KEY_KEY};
+const Symbol POWER_SYMBOLS[4] = {
+    {BOLT_ROWS, 7, 5, BOLT_KEY},
+    {PAIR_ROWS, 6, 9, PAIR_KEY},
+    {GLASS_ROWS, 7, 7, GLASS_KEY},
+    {LIFT_ROWS, 7, 7, LIFT_KEY},
+};
+
+// Small symbols of the editor's tile buttons.
+const char* const TILE_ROWS[] = {"bbbb", "bwwb", "bggb", "bggb", "bwwb", "bbbb"};
+const char* const GATE_ROWS[] = {"iiiii", "i.i.i", "i.i.i", "i.i.i", "i.i.i", "iiiii"};
+const SpriteKey GATE_KEY[] = {{'i', PAL_IRON_FIRST + 1}, {0, 0}};
+const char* const BACK2_ROWS[] = {"..a..a", ".aa.aa", "aaaaaa", ".aa.aa", "..a..a"};
+const char* const FORWARD2_ROWS[] = {"a..a..", "aa.aa.", "aaaaaa", "aa.aa.", "a..a.."};
+const char* const BACK1_ROWS[] = {"..a", ".aa", "aaa", ".aa", "..a"};
+const char* const FORWARD1_ROWS[] = {"a..", "aa.", "aaa", "aa.", "a.."};
+const SpriteKey ARROW_KEY[] = {{'a', PAL_SHADE_FIRST + 6}, {0, 0}};
+
+// Icons of the manager's labelled buttons, 5 x 5.
+const char* const PLUS_ROWS[] = {"..g..", "..g..", "ggggg", "..g..", "..g.."};
+const char* const PEN_ROWS[] = {"...pp", "..pp.", ".pp..", "yp...", "y...."};
+const char* const INSERT_ROWS[] = {"bbbb.", "....a", "..aaa", "....a", "bbbb."};
+const char* const CROSS_ROWS[] = {"r...r", ".r.r.", "..r..", ".r.r.", "r...r"};
+const char* const RETURN_ROWS[] = {"..a..", ".aa..", "aaaaa", ".aa.a", "..a.a"};
+const char* const CHECK_ROWS[] = {"....g", "...gg", "g.gg.", "ggg..", ".g..."};
+const SpriteKey ICON_KEY[] = {{'g', palFamily(FAM_GREEN, 1)}, {'p', palFamily(FAM_BLUE, 1)},
+                              {'y', palFamily(FAM_GOLD, 1)},  {'b', PAL_SHADE_FIRST + 20},
+                              {'a', palFamily(FAM_BLUE, 1)},  {'r', palFamily(FAM_RED, 1)},
+                              {0, 0}};
+
+void drawSymbolCentred(ArtImage& image, const Symbol& symbol, int x1, int y1, int x2, int y2) {
+    // Centre inside the face, which ends one pixel before the inner shade.
+    int faceW = (x2 - 1) - (x1 + 1);
+    int faceH = (y2 - 1) - (y1 + 1);
+    int x = x1 + 1 + (faceW - symbol.width + 1) / 2;
+    int y = y1 + 1 + (faceH - symbol.rowCount + 1) / 2;
+    drawSprite(image, x, y, symbol.rows, symbol.rowCount, symbol.key);
+}
+
+void drawSymbolButton(ArtImage& image, int x1, int y1, int x2, int y2, const Symbol& symbol) {
+    drawRaisedButton(image, x1, y1, x2, y2);
+    drawSymbolCentred(image, symbol, x1, y1, x2, y2);
+}
+
+// A labelled button: an optional 5 x 5 icon, then the label.
+void drawLabelledButton(ArtImage& image, int x1, int y1, int x2, int y2, const char* label,
+                        const char* const* icon) {
+    drawRaisedButton(image, x1, y1, x2, y2);
+    int textW = labelTextWidth(label);
+    int totalW = icon ? textW + 7 : textW;
+    int x = x1 + 1 + ((x2 - 1) - (x1 + 1) - totalW + 1) / 2;
+    int y = y1 + 1 + ((y2 - 1) - (y1 + 1) - 5 + 1) / 2;
+    if (icon) {
+        drawSprite(image, x, y, icon, 5, ICON_KEY);
+        x += 7;
+    }
+    drawLabelText(image, x, y, label, PAL_SHADE_FIRST + 4);
+}
+
+// ---- panel body ------------------------------------------------------------
+
+// Brushed slate: horizontal streaks of three neighbouring shades.
+void drawPanelBody(ArtImage& image, uint32_t seed) {
+    ArtRandom random(seed);
+    for (int y = 0; y < image.height; ++y) {
+        int streak = random.below(3);
+        for (int x = 0; x < image.width; ++x) {
+            int level = 27 + streak + (random.below(9) == 0 ? 1 : 0) - (x > 38 ? 2 : 0);
+            image.at(x, y) = palShade(level);
+        }
+    }
+    bevelRect(image, 0, 0, PANEL_WIDTH - 1, image.height - 1, palShade(44), palShade(4));
+    bevelRect(image, 1, 1, PANEL_WIDTH - 2, image.height - 2, palShade(36), palShade(14));
+}
+
+// A raised plate lit from the top left, for grouping parts of a panel.
+void drawPlate(ArtImage& image, int x1, int y1, int x2, int y2) {
+    fillRect(image, x1, y1, x2, y2, palShade(33));
+    bevelRect(image, x1, y1, x2, y2, palShade(46), palShade(12));
+}
+
+// A groove across the panel, as if two plates met.
+void drawGroove(ArtImage& image, int y) {
+    for (int x = 3; x <= PANEL_WIDTH - 4; ++x) {
+        image.at(x, y) = palShade(12);
+        image.at(x, y + 1) = palShade(42);
+    }
+}
+
+void drawLabel(ArtImage& image, int centreX, int y, const char* text) {
+    drawLabelCentred(image, centreX + 1, y + 1, text, LABEL_SHADOW);
+    drawLabelCentred(image, centreX, y, text, LABEL_COLOUR);
+}
+
+// Gold rivets at the corners of a plate.
+void drawRivet(ArtImage& image, int x, int y) {
+    setPixel(image, x, y, PAL_GOLD_FIRST + 6);
+    setPixel(image, x + 1, y, PAL_GOLD_FIRST + 4);
+    setPixel(image, x, y + 1, PAL_GOLD_FIRST + 4);
+    setPixel(image, x + 1, y + 1, PAL_GOLD_FIRST + 1);
+}
+
+// The three 8 x 8 pip places of power-up k in the row starting at y, in one
+// sunken strip, followed by the power-up's symbol at its right (a button in
+// the layout editor, a plain sign in the level manager).
+void drawPipStrip(ArtImage& image, int y) {
+    drawSunkenWell(image, 3, y - 1, 28, y + 8);
+    fillRect(image, 4, y, 27, y + 7, PAL_BLACK);
+}
+
+// ---- the play screen panel ---------------------------------------------------
+
+const char* const EMBLEM_TILE_ROWS[] = {
+    ".bbbbbbbbbbb.",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bwwwwwwwwwwWd",
+    "bWWWWWWWWWWWd",
+    "dddddddddddd.",
+    ".ssssssssssss",
+};
+const SpriteKey EMBLEM_TILE_KEY[] = {{'b', PAL_BONE_FIRST + 15}, {'w', PAL_BONE_FIRST + 12},
+                                     {'W', PAL_BONE_FIRST + 8},  {'d', PAL_BONE_FIRST + 4},
+                                     {'s', PAL_DEEP_SHADOW},     {0, 0}};
+const char* const EMBLEM_GEM_ROWS[] = {
+    "...r...", "..rRr..", ".rRRRr.", "rRRRRRr", ".rRRRr.", "..rRr..", "...r...",
+};
+const SpriteKey RED_GEM_KEY[] = {{'r', palFamily(FAM_RED, 1)}, {'R', palFamily(FAM_RED, 3)}, {0, 0}};
+
+void drawEmblem(ArtImage& image) {
+    drawPlate(image, 3, 3, 41, 58);
+    drawRivet(image, 5, 5);
+    drawRivet(image, 38, 5);
+    drawRivet(image, 5, 55);
+    drawRivet(image, 38, 55);
+    // Two matching tiles, the second raised a little: the pair.
+    drawSprite(image, 8, 6, EMBLEM_TILE_ROWS, 16, EMBLEM_TILE_KEY);
+    drawSprite(image, 11, 10, EMBLEM_GEM_ROWS, 7, RED_GEM_KEY);
+    drawSprite(image, 23, 8, EMBLEM_TILE_ROWS, 16, EMBLEM_TILE_KEY);
+    drawSprite(image, 26, 12, EMBLEM_GEM_ROWS, 7, RED_GEM_KEY);
+    LetterStyle gold{PAL_DEEP_SHADOW, palShade(10), 1, PAL_GOLD_FIRST + 2, 5, true,
+                     PAL_GOLD_FIRST + 7, PAL_GOLD_FIRST + 1};
+    ArtImage pair = displayTextMask("PAIR", 2, 2, 1);
+    drawLettering(image, pair, (PANEL_WIDTH - pair.width) / 2, 26, gold);
+    ArtImage pix = displayTextMask("PIX", 2, 2, 1);
+    drawLettering(image, pix, (PANEL_WIDTH - pix.width) / 2, 42, gold);
+}
+
+ArtImage makePlayPanel() {
+    ArtImage image(PANEL_WIDTH, SCREEN_HEIGHT);
+    drawPanelBody(image, 4901);
+    drawEmblem(image);
+    drawPlate(image, 3, 65, 41, 196);
+    drawLabel(image, 22, 70, "SCORE");
+    drawSunkenWell(image, 3, 77, 41, 87);
+    drawLabel(image, 22, 92, "LEVEL");
+    drawSunkenWell(image, 8, 99, 37, 109);
+    drawLabel(image, 22, 114, "TIME");
+    drawSunkenWell(image, 8, 121, 37, 131);
+    drawSunkenWell(image, 2, 134, 28, 144);
+    for (int k = 0; k < 4; ++k) drawPipStrip(image, 149 + 12 * k);
+    drawSymbolButton(image, 29, 134, 41, 143, KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k) drawSymbolButton(image, 29, 147 + 12 * k, 41, 156 + 12 * k, POWER_SYMBOLS[k]);
+    return image;
+}
+
+ArtImage cropRows(const ArtImage& image, int firstRow, int lastRow) {
+    ArtImage piece(image.width, lastRow - firstRow + 1);
+    for (int y = firstRow; y <= lastRow; ++y)
+        for (int x = 0; x < image.width; ++x) piece.at(x, y - firstRow) = image.at(x, y);
+    return piece;
+}
+
+// ---- level manager and layout editor ---------------------------------------
+
+const char* const NUMBER_SIGN_ROWS[] = {".g.g.", "ggggg", ".g.g.", "ggggg", ".g.g."};
+const char* const CLOCK_ROWS[] = {".ggg.", "g.g.g", "g.ggg", "g...g", ".ggg."};
+const SpriteKey GOLD_SIGN_KEY[] = {{'g', PAL_GOLD_FIRST + 5}, {0, 0}};
+const char* const LEFT_POINTER_ROWS[] = {"..a", ".aa", "aaa", ".aa", "..a"};
+
+// The fields shared by the manager and the editor: level number at
+// (11, 17), time allowance at (11, 39), password at (4, 52), and the pip
+// strips at base y 65.
+void drawLevelFields(ArtImage& image) {
+    drawPlate(image, 3, 3, 41, 110);
+    drawLabel(image, 22, 7, "LEVEL");
+    drawSprite(image, 3, 18, NUMBER_SIGN_ROWS, 5, GOLD_SIGN_KEY);
+    drawSunkenWell(image, 9, 15, 35, 25);
+    drawLabel(image, 22, 29, "TIME");
+    drawSprite(image, 3, 40, CLOCK_ROWS, 5, GOLD_SIGN_KEY);
+    drawSunkenWell(image, 9, 37, 35, 47);
+    drawSunkenWell(image, 2, 50, 28, 60);
+    for (int k = 0; k < 4; ++k) drawPipStrip(image, 65 + 12 * k);
+}
+
+// A sign in a small sunken frame, for the manager where the counts and the
+// password cannot be changed.
+void drawSign(ArtImage& image, int x1, int y1, int x2, int y2, const Symbol& symbol) {
+    fillRect(image, x1, y1, x2, y2, palShade(30));
+    bevelRect(image, x1, y1, x2, y2, palShade(16), palShade(42));
+    drawSymbolCentred(image, symbol, x1, y1, x2, y2);
+}
+
+ArtImage makeManagerPanel() {
+    ArtImage image(PANEL_WIDTH, SCREEN_HEIGHT);
+    drawPanelBody(image, 5101);
+    drawLevelFields(image);
+    drawRaisedButton(image, 36, 15, 41, 24);
+    drawSprite(image, 37, 17, LEFT_POINTER_ROWS, 5, ARROW_KEY);
+    drawSign(image, 29, 50, 41, 59, KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k) drawSign(image, 29, 63 + 12 * k, 41, 72 + 12 * k, POWER_SYMBOLS[k]);
+    drawPlate(image, 3, 119, 41, 196);
+    drawLabelledButton(image, 2, 122, 41, 133, "CREATE", PLUS_ROWS);
+    drawLabelledButton(image, 2, 136, 41, 147, "EDIT", PEN_ROWS);
+    drawLabelledButton(image, 2, 150, 41, 161, "INSERT", INSERT_ROWS);
+    drawLabelledButton(image, 2, 164, 41, 175, "DELETE", CROSS_ROWS);
+    drawGroove(image, 178);
+    drawLabelledButton(image, 2, 182, 41, 193, "BACK", RETURN_ROWS);
+    return image;
+}
+
+}  // namespace
+
+ArtImage makePlayPanelTop() { return cropRows(makePlayPanel(), 0, 61); }
+
+ArtImage makePlayPanelBottom() { return cropRows(makePlayPanel(), 63, SCREEN_HEIGHT - 1); }
+
+ArtImage makeManagerPanelTop() { return cropRows(makeManagerPanel(), 0, 115); }
+
+ArtImage makeManagerPanelBottom() { return cropRows(makeManagerPanel(), 117, SCREEN_HEIGHT - 1); }
+
+ArtImage makeEditorPanel() {
+    ArtImage image(PANEL_WIDTH, SCREEN_HEIGHT);
+    drawPanelBody(image, 5301);
+    drawLevelFields(image);
+    drawRaisedButton(image, 36, 37, 41, 46);
+    drawSprite(image, 37, 39, LEFT_POINTER_ROWS, 5, ARROW_KEY);
+    drawSymbolButton(image, 29, 50, 41, 59, KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k)
+        drawSymbolButton(image, 29, 63 + 12 * k, 41, 72 + 12 * k, POWER_SYMBOLS[k]);
+
+    drawPlate(image, 2, 112, 42, 196);
+    drawLabelledButton(image, 3, 111, 29, 120, "READ", nullptr);
+    drawLabelledButton(image, 3, 123, 29, 132, "CLEAR", nullptr);
+    drawLabelledButton(image, 3, 135, 29, 144, "TOOL", nullptr);
+    const SpriteKey tileKey[] = {{'b', PAL_BONE_FIRST + 3}, {'w', PAL_BONE_FIRST + 14},
+                                 {'g', palFamily(FAM_GREEN, 2)}, {0, 0}};
+    const Symbol tileSymbols[6] = {
+        {TILE_ROWS, 6, 4, tileKey},        {GATE_ROWS, 6, 5, GATE_KEY},
+        {BACK2_ROWS, 5, 6, ARROW_KEY},     {FORWARD2_ROWS, 5, 6, ARROW_KEY},
+        {BACK1_ROWS, 5, 3, ARROW_KEY},     {FORWARD1_ROWS, 5, 3, ARROW_KEY},
+    };
+    for (int k = 0; k < 6; ++k) drawSymbolButton(image, 32, 111 + 12 * k, 40, 120 + 12 * k, tileSymbols[k]);
+    drawSunkenWell(image, 3, 148, 28, 179);
+    drawLabelledButton(image, 2, 183, 41, 194, "DONE", CHECK_ROWS);
+    return image;
+}

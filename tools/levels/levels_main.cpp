@@ -1,0 +1,153 @@
+// pairpix-levels: the level designer's command.
+//   pairpix-levels check FILE   checks every level (codes, even counts,
+//                               passwords, solvable, difficulty); exit 1 when
+//                               any level or the file itself fails
+//   pairpix-levels dump FILE    prints every level as a 13 x 7 grid
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "level_checks.h"
+#include "solver.h"
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+int readFile(const char* path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? -1 : 0;
+}
+
+// The four password bytes as text, unprintable bytes as \xNN.
+std::string passwordText(const char* password) {
+    std::string text;
+    for (int i = 0; i < LEVEL_PASSWORD_LENGTH; ++i) {
+        unsigned char c = static_cast<unsigned char>(password[i]);
+        if (c >= 32 && c < 127) {
+            text += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+// Reads the set and reports what is wrong with the file as a whole; false
+// when nothing can be read at all.
+bool openSet(const char* path, LevelSet* set, bool* fileFailed) {
+    std::vector<uint8_t> bytes;
+    *fileFailed = false;
+    if (readFile(path, &bytes) != 0) {
+        std::fprintf(stderr, "pairpix-levels: cannot read %s\n", path);
+        return false;
+    }
+    int result = readLevelSet(bytes, set);
+    if (result == SET_NO_COUNT) {
+        std::printf("%s: %zu bytes, too short to hold the level count\n", path, bytes.size());
+        return false;
+    }
+    if (result == SET_BAD_COUNT) {
+        std::printf("%s: level count %d is negative\n", path, set->storedCount);
+        return false;
+    }
+    if (result == SET_TRUNCATED) {
+        std::printf("%s: the count says %d levels but only %zu whole records follow\n", path, set->storedCount,
+                    set->levels.size());
+        *fileFailed = true;
+    }
+    return true;
+}
+
+const char* solveText(int result) {
+    switch (result) {
+        case SOLVE_FOUND: return "yes";
+        case SOLVE_GAVE_UP: return "unknown";
+        default: return "no";
+    }
+}
+
+std::string problemsOf(const LevelVerdict& v, int storedNumber) {
+    std::string text;
+    auto add = [&](const std::string& problem) { text += (text.empty() ? "" : ", ") + problem; };
+    if (!v.numberMatches) add("stored number " + std::to_string(storedNumber));
+    if (!v.codesLegal) add("illegal tile codes");
+    if (!v.countsEven) add("a kind appears an odd number of times");
+    if (v.passwordResult == PASSWORD_UNSET) add("password not set");
+    if (v.passwordResult == PASSWORD_BAD_CHARACTER) add("password not four of A-Z, 0-9");
+    if (!v.passwordUnique) add("password used by another level");
+    if (v.codesLegal && v.solveResult == SOLVE_GAVE_UP) add("search gave up");
+    if (v.codesLegal && v.solveResult != SOLVE_FOUND && v.solveResult != SOLVE_GAVE_UP) add("no order clears the board");
+    return text;
+}
+
+int runCheck(const char* path) {
+    LevelSet set;
+    bool fileFailed = false;
+    if (!openSet(path, &set, &fileFailed)) return EXIT_FAILED;
+    std::printf("level kinds pairs gates walls time power-ups password solvable clears difficulty\n");
+    int failed = 0;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const LevelRecord& r = set.levels[i];
+        LevelVerdict v = checkLevel(set, static_cast<int>(i), CHECK_PLAYOUTS, CHECK_SEED);
+        std::printf("%5d %5d %5d %5d %5d %4d %2d %d %d %d  %-8s %-8s %5d%% %9d%%", v.number, v.facts.kinds,
+                    v.facts.tiles / 2, v.facts.gates, v.facts.walls, r.timeLimit, r.powerUpCounts[0],
+                    r.powerUpCounts[1], r.powerUpCounts[2], r.powerUpCounts[3], passwordText(r.password).c_str(),
+                    v.codesLegal ? solveText(v.solveResult) : "-",
+                    v.playouts ? (100 * v.randomClears + v.playouts / 2) / v.playouts : 0, difficultyPercent(v));
+        if (!levelPassed(v)) {
+            ++failed;
+            std::printf("  FAILED: %s", problemsOf(v, r.number).c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf("%zu levels, %d failed\n", set.levels.size(), failed);
+    return failed > 0 || fileFailed ? EXIT_FAILED : 0;
+}
+
+std::string cellText(int code) {
+    char text[8];
+    if (isOrdinaryTile(code)) std::snprintf(text, sizeof text, "%3d", code);
+    else if (code == EMPTY) std::snprintf(text, sizeof text, "  .");
+    else if (isGate(code)) std::snprintf(text, sizeof text, " G%c", "LMS"[code - GATE_LONG]);
+    else if (code == WALL) std::snprintf(text, sizeof text, " ##");
+    else std::snprintf(text, sizeof text, "  ?");
+    return text;
+}
+
+int runDump(const char* path) {
+    LevelSet set;
+    bool fileFailed = false;
+    if (!openSet(path, &set, &fileFailed)) return EXIT_FAILED;
+    std::printf("%zu levels (tiles by kind number; GL GM GS gates, ## wall, . empty, ? other)\n",
+                set.levels.size());
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const LevelRecord& r = set.levels[i];
+        std::printf("\nlevel %zu: number %d, time %d, power-ups %d %d %d %d, password %s\n", i + 1, r.number,
+                    r.timeLimit, r.powerUpCounts[0], r.powerUpCounts[1], r.powerUpCounts[2], r.powerUpCounts[3],
+                    passwordText(r.password).c_str());
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            std::string line;
+            for (int column = 0; column < BOARD_COLUMNS; ++column) line += cellText(r.layout[cellIndex(column, row)]);
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    return fileFailed ? EXIT_FAILED : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return runCheck(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return runDump(argv[2]);
+    std::fprintf(stderr, "usage: pairpix-levels check FILE | pairpix-levels dump FILE\n");
+    return EXIT_USAGE;
+}
