@@ -51,7 +51,9 @@ uint32_t lastAnimationTick = 0;
 // ---- The poll ---------------------------------------------------------------------
 
 // One gate-animation step when more than 4 ticks passed since the last one;
-// a tick count that went back (midnight) starts the count anew.
+// a tick count that went back (midnight) starts the count anew. The tick is
+// read afresh on every pass of the poll, so that the gates keep moving while
+// the player rests.
 void animationStep() {
     uint32_t now = biosTickCount();
     int32_t since = static_cast<int32_t>(now - lastAnimationTick);
@@ -345,7 +347,8 @@ void followCursor() {
 }
 
 int pollPlayInput(InputEvent& event) {
-    if (static_cast<int32_t>(biosTickCount() - lastAnimationTick) < 0) lastAnimationTick = biosTickCount();
+    uint32_t now = biosTickCount();
+    if (static_cast<int32_t>(now - lastAnimationTick) < 0) lastAnimationTick = now;
     // Unlike any reading, so that the first pass puts the pointer at the mouse.
     InputEvent previous{INT16_MIN, INT16_MIN, 0, 0, 0};
     for (;;) {

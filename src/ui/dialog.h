@@ -99,8 +99,8 @@ constexpr uint8_t ENTRY_BACK_COLOUR = 224;
 constexpr uint8_t ENTRY_BACKGROUND = 0;
 constexpr int ENTRY_MAX_DIGITS = 7;
 
-// Up to `digits` (1..7; more are taken as 7) decimal digits; Enter ends
-// early. The number typed (0 for none), or -1 for Esc.
+// Up to `digits` (1..7; more are taken as 7, fewer give 0 at once) decimal
+// digits; Enter ends early. The number typed (0 for none), or -1 for Esc.
 int32_t enterNumber(int x, int y, int digits);
 
 // Exactly `length` letters and digits, letters made upper case, into
@@ -129,7 +129,7 @@ void putBiosRange(int column, int row, const char* buffer, int first, int last, 
 // the end of the text. Backspace takes one back; Enter ends. A full field
 // and Backspace on an empty one sound a 600 Hz tone of 0.07 s. Keys typed
 // while a key is echoed are dropped. The terminating zero behind the text is
-// the caller's.
+// the caller's. A maxLength below 1 returns at once.
 constexpr int16_t REFUSAL_TONE_HZ = 600;
 constexpr float REFUSAL_TONE_SECONDS = 0.07f;
 void editTextField(int column, int row, char* buffer, uint8_t colour, uint8_t second, int visibleWidth,

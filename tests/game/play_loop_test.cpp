@@ -91,10 +91,12 @@ void appendFixtureLevel(const LevelSpec& spec) {
     ASSERT_EQ(appendLevel(), LEVEL_OK);
 }
 
+// How often the speaker started a tone of about `hz` (the timer's divisor
+// rounds the frequency).
 int tonesOf(const std::vector<SpeakerChange>& changes, double hz) {
     int count = 0;
     for (const SpeakerChange& c : changes)
-        if (c.on && c.frequency > hz - 5 && c.frequency < hz + 5) ++count;
+        if (c.on && c.frequency > hz * 0.99 && c.frequency < hz * 1.01) ++count;
     return count;
 }
 
@@ -129,11 +131,12 @@ protected:
 
     // The two-pair level most cases use: code 5 at A (0, 0) and B (1, 0),
     // code 6 at C (3, 0) and D (4, 0), a lone tile far away so that the
-    // board is never cleared, and around A an open gate, a wall and an
-    // empty cell.
+    // board is never cleared, and below A a pair of gates around a wall
+    // (they connect through the rim).
     static LevelSpec twoPairs() {
         LevelSpec spec;
-        spec.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9}, {0, 1, -GATE_LONG}, {0, 2, WALL}};
+        spec.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9},
+                      {0, 1, GATE_SHORT}, {0, 2, WALL}, {0, 3, GATE_SHORT}};
         return spec;
     }
 
@@ -199,8 +202,8 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
     appendFixtureLevel(spec);
     // All within the first unit of the countdown (0.99 s), so that the time
     // left shows exactly what the pairs gave.
-    std::string script = "wait 40\nclick " + spot(0, 0) + "\nwait 40\nclick " + spot(1, 0) +
-                         "\nwait 40\n"
+    // The keys first: a pointer left over the board would lead them.
+    std::string script = "wait 40\n"
                          "key f7\n"        // a side button by key: the cursor stays on 91
                          "wait 40\n"
                          "key right\n"     // 91 -> (0, 4)
@@ -209,7 +212,8 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
                          "wait 40\nkey enter\nwait 40\n"
                          "move 165 106\n"  // over (5, 3): the keys go on from there
                          "wait 40\nkey right\nwait 40\nkey enter\nwait 40\n"
-                         "key down\nwait 40\nkey enter\nwait 100\nkey esc\n";
+                         "key down\nwait 40\nkey enter\nwait 40\n"
+                         "click " + spot(0, 0) + "\nwait 40\nclick " + spot(1, 0) + "\nwait 100\nkey esc\n";
     uint32_t start = biosTickCount();
     play(script);
     ASSERT_LT(biosTickCount() - start, 18u) << "the run took more than one unit";
@@ -217,36 +221,38 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
     EXPECT_EQ(gameState.timeLeft, 500 + 3 * 2);
     for (Tile t : std::vector<Tile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
         EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
-    EXPECT_EQ(playState.cursorCell, cellIndex(6, 4));
+    EXPECT_EQ(playState.cursorCell, cellIndex(1, 0));  // a clicked cell takes the cursor
     EXPECT_EQ(gameState.inPlay, 0);
     EXPECT_FALSE(highScoreFileExists()) << "Esc leads back without the table";
 }
 
 TEST_F(PlayLoopTest, ClicksThatMustNotPick) {
     const std::string A = spot(0, 0), B = spot(1, 0), C = spot(3, 0), D = spot(4, 0);
-    const std::string gate = spot(0, 1), wall = spot(0, 2), empty = spot(0, 3);
+    const std::string gate = spot(0, 1), wall = spot(0, 2), empty = spot(1, 1);
+    const std::string openGates = "click " + gate + "\nclick " + spot(0, 3) + "\n";
     struct Case {
         const char* what;
         std::string script;
         int score;  // 30 when A and B were matched
+        bool gatesOpen;
     } cases[] = {
-        {"a pair", "click " + A + "\nclick " + B, 30},
-        {"the first pick clicked again stays", "click " + A + "\nclick " + A + "\nclick " + B, 30},
+        {"a pair", "click " + A + "\nclick " + B, 30, false},
+        {"the first pick clicked again stays", "click " + A + "\nclick " + A + "\nclick " + B, 30, false},
         // C drops A and does not become the first pick: D starts a new
         // pick, which B then fails.
-        {"different tiles drop the pick", "click " + A + "\nclick " + C + "\nclick " + D + "\nclick " + B, 0},
+        {"different tiles drop the pick", "click " + A + "\nclick " + C + "\nclick " + D + "\nclick " + B, 0, false},
         {"empty cells, open gates and walls are not picked",
-         "click " + wall + "\nclick " + gate + "\nclick " + empty + "\nclick " + A + "\nclick " + wall +
-             "\nclick " + gate + "\nclick " + empty + "\nclick " + B,
-         30},
+         openGates + "click " + wall + "\nclick " + gate + "\nclick " + empty + "\nclick " + A + "\nclick " +
+             wall + "\nclick " + gate + "\nclick " + empty + "\nclick " + B,
+         30, true},
         {"Enter outside the board and the buttons", "click " + A + "\nmove 10 10\nwait 100\nkey enter\nclick " + B,
-         30},
-        {"Enter below the board", "click " + A + "\nmove 150 196\nwait 100\nkey enter\nclick " + B, 30},
-        {"a right click alone", "move " + A + "\ndown right\nwait 100\nup right\nwait 100\nclick " + B, 0},
+         30, false},
+        {"Enter below the board", "click " + A + "\nmove 150 196\nwait 100\nkey enter\nclick " + B, 30, false},
+        {"a right click alone", "move " + A + "\ndown right\nwait 100\nup right\nwait 100\nclick " + B, 0, false},
         {"pressed on a cell, released elsewhere",
-         "move " + A + "\ndown left\nwait 100\nmove 250 196\nwait 100\nup left\nwait 100\nclick " + B, 30},
+         "move " + A + "\ndown left\nwait 100\nmove 250 196\nwait 100\nup left\nwait 100\nclick " + B, 30, false},
         {"pressed outside, released on a tile",
-         "move 250 196\ndown left\nwait 100\nmove " + A + "\nwait 100\nup left\nwait 100\nclick " + B, 0},
+         "move 250 196\ndown left\nwait 100\nmove " + A + "\nwait 100\nup left\nwait 100\nclick " + B, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,7 +270,7 @@ TEST_F(PlayLoopTest, ClicksThatMustNotPick) {
         EXPECT_EQ(code(1, 0), c.score ? EMPTY : 5);
         EXPECT_EQ(code(3, 0), 6);
         EXPECT_EQ(code(4, 0), 6);
-        EXPECT_EQ(code(0, 1), -GATE_LONG);
+        EXPECT_EQ(code(0, 1), c.gatesOpen ? -GATE_SHORT : GATE_SHORT);
         EXPECT_EQ(code(0, 2), WALL);
     }
 }
@@ -274,7 +280,6 @@ TEST_F(PlayLoopTest, PickingSoundsLowThenHighForDifferentTiles) {
     std::string script = "wait 100\nclick " + spot(0, 0) + "\nwait 200\nclick " + spot(3, 0) +
                          "\nwait 200\nclick " + spot(0, 2) + "\nwait 200\nkey esc\n";
     std::vector<SpeakerChange> heard = play(script);
-    for (auto& c : heard) printf("DBG %f %d %f\n", c.time, c.on, c.frequency);
     EXPECT_EQ(tonesOf(heard, 2600), 1);
     EXPECT_GE(tonesOf(heard, 400), 1);  // the first pick (the countdown clicks at 400 Hz too)
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/connection.h"
 #include "level_checks.h"
 #include "solver.h"
 
@@ -82,9 +83,9 @@ TEST(LevelSolver, BoardsOfKnownOutcome) {
                                                         "WWWWWbaWWWWWW", "WWWWWWWWWWWWW", "WWWWWWWWWWWWW",
                                                         "WWWWWWWWWWWWW"}),
          SOLVE_NO_ORDER},
-        {"pairs reached round the rim", boardFromRows({"a...........b", "WWWWWWWWWWWWW", "WWWWWWWWWWWWW",
+        {"pairs reached round the rim", boardFromRows({"aW.........Wa", "WWWWWWWWWWWWW", "WWWWWWWWWWWWW",
                                                        "WWWWWWWWWWWWW", "WWWWWWWWWWWWW", "WWWWWWWWWWWWW",
-                                                       "b...........a"}),
+                                                       "bW.........Wb"}),
          SOLVE_FOUND},
     };
     for (const Case& c : cases) {
@@ -100,7 +101,8 @@ TEST(LevelSolver, BoardsOfKnownOutcome) {
 
 TEST(LevelSolver, ReplayRefusesWrongOrders) {
     Board b = corridor("abba");
-    EXPECT_EQ(replayMoves(b, {{1, 4}}), -1) << "a blocked pair";                     // cells of a at 1*7+3..
+    int8_t a1 = static_cast<int8_t>(cellIndex(1, 3)), a2 = static_cast<int8_t>(cellIndex(4, 3));
+    EXPECT_EQ(replayMoves(b, {{a1, a2}}), -1) << "a blocked pair";
     std::vector<SolverMove> moves;
     ASSERT_EQ(solve(b, &moves), SOLVE_FOUND);
     ASSERT_EQ(moves.size(), 2u);
@@ -108,21 +110,26 @@ TEST(LevelSolver, ReplayRefusesWrongOrders) {
     EXPECT_EQ(replayMoves(b, {moves[1], moves[0]}), -1) << "outer pair while the inner stands";
 }
 
-// Small random boards on an open patch inside walls: the solver agrees with
-// the search over every order, and its orders replay.
+// Small random boards on an open patch of 4 x 3 cells inside walls.
+Board randomPatchBoard(std::mt19937& random) {
+    Board b;
+    std::memset(b.cells, WALL, sizeof b.cells);
+    std::vector<int> cells;
+    for (int column = 4; column < 8; ++column) {
+        for (int row = 2; row < 5; ++row) cells.push_back(cellIndex(column, row));
+    }
+    std::shuffle(cells.begin(), cells.end(), random);
+    int kinds = 2 + static_cast<int>(random() % 3);
+    for (size_t i = 0; i < cells.size(); ++i) b.cells[cells[i]] = static_cast<int8_t>((i / 2) % kinds);
+    return b;
+}
+
+// The solver agrees with the search over every order, and its orders replay.
 TEST(LevelSolver, AgreesWithSearchOverEveryOrder) {
     std::mt19937 random(12345);
     int solvable = 0, unsolvable = 0;
     for (int trial = 0; trial < 150; ++trial) {
-        Board b;
-        std::memset(b.cells, WALL, sizeof b.cells);
-        std::vector<int> cells;
-        for (int column = 4; column < 8; ++column) {
-            for (int row = 2; row < 5; ++row) cells.push_back(cellIndex(column, row));
-        }
-        std::shuffle(cells.begin(), cells.end(), random);
-        int kinds = 2 + static_cast<int>(random() % 3);
-        for (size_t i = 0; i < cells.size(); ++i) b.cells[cells[i]] = static_cast<int8_t>((i / 2) % kinds);
+        Board b = randomPatchBoard(random);
         bool expected = clearableByEveryOrder(b);
         std::vector<SolverMove> moves;
         int result = solve(b, &moves);
@@ -139,17 +146,50 @@ TEST(LevelSolver, AgreesWithSearchOverEveryOrder) {
     EXPECT_GT(unsolvable, 0);
 }
 
+// The search's own connection test against the game's canConnect, on
+// boards of every density with gates, open gates and walls.
+TEST(LevelSolver, ConnectionTestMatchesTheGame) {
+    std::mt19937 random(4242);
+    const int8_t codes[] = {EMPTY, EMPTY, 3, 7, GATE_LONG, -GATE_SHORT, WALL};
+    Board saved = board;
+    int joined = 0, apart = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        Board b;
+        int density = static_cast<int>(random() % 7) + 1;
+        for (int cell = 0; cell < BOARD_BYTES; ++cell) b.cells[cell] = codes[random() % density];
+        board = b;
+        for (int n = 0; n < 40; ++n) {
+            int a = static_cast<int>(random() % BOARD_CELLS), c = static_cast<int>(random() % BOARD_CELLS);
+            if (a == c) continue;
+            int expected = canConnect(cellColumn(a), cellRow(a), cellColumn(c), cellRow(c));
+            ASSERT_EQ(solverJoins(b, a, c), expected) << "trial " << trial << " cells " << a << ", " << c;
+            (expected ? joined : apart) += 1;
+        }
+    }
+    board = saved;
+    EXPECT_GT(joined, 1000);
+    EXPECT_GT(apart, 1000);
+}
+
 TEST(LevelSolver, RandomPlayOuts) {
     Board easy = corridor("aabbcc");
     EXPECT_EQ(countRandomClears(easy, 50, 1), 50);
     EXPECT_EQ(countRandomClears(corridor("abab"), 50, 1), 0);
-    // Taking the middle pair of b first clears everything; taking an outer
-    // a-pair first blocks the b pair for good.
-    Board choice = corridor("aabbaa");
-    int clears = countRandomClears(choice, 400, 99);
-    EXPECT_EQ(clears, countRandomClears(choice, 400, 99)) << "same seed, same figure";
-    EXPECT_GT(clears, 0);
-    EXPECT_LT(clears, 400);
+    // A solvable board on which some random games get stuck: the figure
+    // lies strictly between none and all, and the seed fixes it.
+    std::mt19937 random(777);
+    bool found = false;
+    for (int trial = 0; trial < 300 && !found; ++trial) {
+        Board b = randomPatchBoard(random);
+        if (!clearableByEveryOrder(b)) continue;
+        int clears = countRandomClears(b, 400, 99);
+        if (clears == 400) continue;
+        found = true;
+        EXPECT_GT(clears, 0);
+        EXPECT_EQ(clears, countRandomClears(b, 400, 99)) << "same seed, same figure";
+        EXPECT_EQ(solve(b), SOLVE_FOUND);
+    }
+    EXPECT_TRUE(found) << "no solvable board on which random play can get stuck";
 }
 
 TEST(LevelChecks, CodesCountsAndPasswords) {

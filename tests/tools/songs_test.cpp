@@ -17,6 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fm_chip.h"
+#include "platform/host.h"
+#include "sound/fm_driver.h"
+#include "sound/music.h"
+
 namespace {
 
 struct Slot {
@@ -263,6 +268,52 @@ TEST_F(SongFile, AdplayRendersEachSongToItsLength) {
         EXPECT_NEAR(seconds, walkSeconds(walk), walkSeconds(walk) * 0.01);
         EXPECT_GT(rms, 0.02);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Our own FM driver on the emulated chip plays each song to the length its
+// events add up to, and it sounds.
+TEST_F(SongFile, OurDriverPlaysEachSongToItsLength) {
+    ASSERT_EQ(file.size(), FILE_SIZE);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("pairpix-driver-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(PAIRPIX_DATA_DIR "/RESOURCE.MUS", dir / "RESOURCE.MUS",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    startTestHost();
+    ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    ASSERT_EQ(initMusic(), 0);
+
+    constexpr int RATE = 44100;
+    constexpr int CHUNK = 441;
+    for (int number = 0; number < 5; ++number) {
+        SCOPED_TRACE("song " + std::to_string(number));
+        SongWalk walk = walkSong(songBytes(file, number));
+        ASSERT_EQ(walk.error, "");
+        ASSERT_EQ(loadSong(number), 0);
+        playSong();
+        std::vector<float> mix(CHUNK);
+        long samples = 0;
+        double sumOfSquares = 0;
+        const long limit = static_cast<long>(RATE * (walkSeconds(walk) * 1.1 + 1));
+        while (samples < limit) {
+            std::fill(mix.begin(), mix.end(), 0.0f);
+            renderFmChip(mix.data(), CHUNK);
+            for (float v : mix) sumOfSquares += static_cast<double>(v) * v;
+            samples += CHUNK;
+            if (fmDriverTakeStatus() == 0) break;
+        }
+        double seconds = static_cast<double>(samples) / RATE;
+        EXPECT_NEAR(seconds, walkSeconds(walk), walkSeconds(walk) * 0.01);
+        EXPECT_GT(std::sqrt(sumOfSquares / static_cast<double>(samples)), 0.01);
+        stopSong();
+    }
+    shutdownMusic();
+    removeFmChip();
+    stopTestHost();
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
 }
 
