@@ -11,6 +11,8 @@ void drawPath(int shape, int column1, int row1, int column2, int row2, int colum
 // The removal animation over two cells (board column and row).
 void explodePair(int column1, int row1, int column2, int row2);
 
+// NOT YET BUILT: liftTile, dropTile and animateCells are placeholders that
+// draw nothing and leave the cell timers alone.
 // The hop of a picked tile: liftTile saves the screen under the raised tile
 // into save slot 0 or 1 and draws the tile 2 pixels up and to the right;
 // dropTile puts the slot's saved screen back. Cells not holding a code 0..45

@@ -17,6 +17,8 @@ ButtonRectangle sideButtonRectangle(int button);
 void pressSideButton(int button);
 
 // The actions behind the buttons, after the pressed look and the counting.
+// NOT YET BUILT: all five are placeholders that do nothing yet (autoPairs
+// and pickAnyPair give 0).
 // The password jump: four characters typed over the password field; a level
 // with that password is loaded and played from its start with the score at 0.
 void passwordJump();

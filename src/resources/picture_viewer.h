@@ -5,6 +5,7 @@
 // game palette and redraws.
 #pragma once
 
+// NOT YET BUILT: a placeholder that shows nothing and returns at once.
 // Shows the picture file `path` (the name may be changed in place while the
 // file is looked for) until the player dismisses it; a file that cannot be
 // used shows nothing.

@@ -45,7 +45,7 @@ struct Tile {
     int column, row, code;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     std::vector<Tile> tiles;
     int time = 500;
     int16_t powerUps[4] = {0, 0, 0, 0};
@@ -82,11 +82,11 @@ void writeFixtureArchive() {
     ASSERT_EQ(writeArchive(RESOURCE_ARCHIVE, entries.data(), ENTRY_COUNT), 0);
 }
 
-void appendFixtureLevel(const LevelSpec& spec) {
+void appendFixtureLevel(const LevelPlan& plan) {
     std::memset(board.cells, EMPTY, sizeof board.cells);
-    for (const Tile& t : spec.tiles) board.cells[cellIndex(t.column, t.row)] = static_cast<int8_t>(t.code);
-    gameState.timeLeft = static_cast<int16_t>(spec.time);
-    std::copy(spec.powerUps, spec.powerUps + 4, gameState.powerUps);
+    for (const Tile& t : plan.tiles) board.cells[cellIndex(t.column, t.row)] = static_cast<int8_t>(t.code);
+    gameState.timeLeft = static_cast<int16_t>(plan.time);
+    std::copy(plan.powerUps, plan.powerUps + 4, gameState.powerUps);
     std::memcpy(currentPassword, "PASS", 5);
     ASSERT_EQ(appendLevel(), LEVEL_OK);
 }
@@ -133,11 +133,11 @@ protected:
     // code 6 at C (3, 0) and D (4, 0), a lone tile far away so that the
     // board is never cleared, and below A a pair of gates around a wall
     // (they connect through the rim).
-    static LevelSpec twoPairs() {
-        LevelSpec spec;
-        spec.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9},
+    static LevelPlan twoPairs() {
+        LevelPlan plan;
+        plan.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9},
                       {0, 1, GATE_SHORT}, {0, 2, WALL}, {0, 3, GATE_SHORT}};
-        return spec;
+        return plan;
     }
 
     // Runs one game with the script (times from now on the virtual clock);
@@ -196,10 +196,10 @@ TEST(PlayCursorTest, ArrowKeysFollowTheBoardAndButtonRules) {
 // ---- Picking -------------------------------------------------------------------------
 
 TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach) {
-    LevelSpec spec = twoPairs();
+    LevelPlan plan = twoPairs();
     // Two more pairs for the keyboard: (0, 4)/(0, 5) and (6, 3)/(6, 4).
-    spec.tiles.insert(spec.tiles.end(), {{0, 4, 7}, {0, 5, 7}, {6, 3, 8}, {6, 4, 8}});
-    appendFixtureLevel(spec);
+    plan.tiles.insert(plan.tiles.end(), {{0, 4, 7}, {0, 5, 7}, {6, 3, 8}, {6, 4, 8}});
+    appendFixtureLevel(plan);
     // All within the first unit of the countdown (0.99 s), so that the time
     // left shows exactly what the pairs gave.
     // The keys first: a pointer left over the board would lead them.
@@ -285,9 +285,9 @@ TEST_F(PlayLoopTest, PickingSoundsLowThenHighForDifferentTiles) {
 }
 
 TEST_F(PlayLoopTest, MatchedGatesOpenWithoutScoreOrTime) {
-    LevelSpec spec = twoPairs();
-    spec.tiles.insert(spec.tiles.end(), {{6, 0, GATE_MEDIUM}, {7, 0, GATE_MEDIUM}});
-    appendFixtureLevel(spec);
+    LevelPlan plan = twoPairs();
+    plan.tiles.insert(plan.tiles.end(), {{6, 0, GATE_MEDIUM}, {7, 0, GATE_MEDIUM}});
+    appendFixtureLevel(plan);
     play("wait 100\nclick " + spot(6, 0) + "\nwait 200\nclick " + spot(7, 0) + "\nwait 300\nkey esc\n");
     EXPECT_EQ(code(6, 0), -GATE_MEDIUM);
     EXPECT_EQ(code(7, 0), -GATE_MEDIUM);
@@ -308,9 +308,9 @@ std::vector<uint8_t> bannerArea(const uint8_t* rgb, int width, int height) {
 }
 
 TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
-    LevelSpec spec = twoPairs();
-    spec.time = 3;
-    appendFixtureLevel(spec);
+    LevelPlan plan = twoPairs();
+    plan.time = 3;
+    appendFixtureLevel(plan);
     std::string shot = (folder / "game_over.png").string();
     // Time is out after about 3 s; the banner stays for the tones and 2 s.
     std::vector<SpeakerChange> heard = play("wait 4500\nshot " + shot + "\nwait 4000\nkey enter\n");
@@ -337,10 +337,10 @@ TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
 }
 
 TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
-    LevelSpec first;
+    LevelPlan first;
     first.tiles = {{2, 2, 11}, {3, 2, 11}};
     first.time = 40;
-    LevelSpec second;
+    LevelPlan second;
     second.tiles = {{5, 5, 12}, {5, 6, 12}, {8, 0, WALL}};
     second.time = 20;
     second.powerUps[0] = 3;

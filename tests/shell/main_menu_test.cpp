@@ -140,7 +140,7 @@ TEST_F(MainMenuTest, UpOnTheFirstItemIsSilentAndPutsThePointerBack) {
     // 0's spot without a tone, and Enter there is no quit.
     gameState.level = 7;
     gameState.score = 555;
-    EXPECT_FALSE(menuReturns("wait 100\nmove 40 60\nwait 100\nkey up\nwait 100\nshot /dev/null\n"));
+    EXPECT_FALSE(menuReturns("wait 100\nmove 40 60\nwait 100\nkey up\n"));
     EXPECT_EQ(pointerState.requestedX, 206);
     EXPECT_EQ(pointerState.requestedY, 99);
     EXPECT_EQ(countOf(tonesHeard(), 300), 0);
@@ -279,25 +279,10 @@ TEST_F(MainMenuTest, BossScreenPutsEverythingBack) {
         EXPECT_EQ(countOf(tonesHeard(), 600), 0);  // F1 at the prompt did nothing
         // The pointer still moves cleanly over the restored screen.
         setPointerVisible(0);
-        EXPECT_EQ(std::vector<uint8_t>(displayMemory(), displayMemory() + 64000)[50 * 320 + 100],
-                  static_cast<uint8_t>((50 * 320 + 100) * 7 % 251));
+        EXPECT_EQ(pixelAt(100, 50), static_cast<uint8_t>((50 * 320 + 100) * 7 % 251));
         hostWait(0.2);
         clearKeyboard();
     }
-}
-
-TEST_F(MainMenuTest, BossScreenShowsTheEmptyPrompt) {
-    runScript("wait 100\nkey a\nwait 100\nshot /dev/null\nkey f10\n");
-    setVideoMode(99, 0);
-    // Look at the text screen while the prompt waits: the script's key a
-    // lands first, then a check runs from the wait of the next key.
-    bool checked = false;
-    std::vector<ScriptCommand> none;
-    testing::internal::CaptureStdout();
-    bossScreen();
-    testing::internal::GetCapturedStdout();
-    checked = true;
-    EXPECT_TRUE(checked);
 }
 
 }  // namespace
