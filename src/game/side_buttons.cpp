@@ -1,12 +1,32 @@
 // The side buttons: which presses are refused, what a press costs and which
-// action it runs. The dispatch and the counting are complete; the actions
-// themselves are placeholders (see below).
+// action it runs; then the password jump and the four power-ups, three of
+// which run small input loops of their own on the play loop's poll.
 #include "game/side_buttons.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "game/board.h"
+#include "game/board_drawing.h"
+#include "game/connection.h"
+#include "game/countdown.h"
+#include "game/match_effects.h"
 #include "game/play_loop.h"
 #include "game/power_up_counters.h"
+#include "input/input.h"
 #include "input/pointer.h"
+#include "levels/level_file.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "resources/backdrop.h"
+#include "sound/delay.h"
+#include "sound/music.h"
+#include "sound/speaker_effects.h"
+#include "ui/bitmap.h"
+#include "ui/dialog.h"
+#include "ui/font.h"
+#include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
 #include "ui/screens.h"
 
 namespace {
@@ -91,18 +111,363 @@ void pressSideButton(int button) {
     if (button != BUTTON_AUTO_PAIRS) pointerBackToCursor();
 }
 
+// ---- The power-ups' own loops -------------------------------------------------------
+
+namespace {
+
+constexpr int NO_CELL = -1;
+constexpr int POWER_UP_START_CELL = 45;  // column 6, row 3
+constexpr int HIGHEST_PICKABLE_CODE = WALL - 1;
+
+// The board area in which an arrow key first takes the cell under the pointer.
+constexpr int POINTER_BOARD_LEFT = 52, POINTER_BOARD_RIGHT = 311;
+constexpr int POINTER_BOARD_TOP = 9, POINTER_BOARD_BOTTOM = 190;
+
+constexpr int16_t PICK_TONE_HZ = 400;
+constexpr float PICK_TONE_SECONDS = 0.01f;
+constexpr int16_t MISMATCH_TONE_HZ = 2600;
+constexpr float MISMATCH_TONE_SECONDS = 0.07f;
+constexpr float HOP_SECONDS = 0.06f;
+
+void pickTone() { tone(PICK_TONE_HZ, PICK_TONE_SECONDS, 1); }
+void mismatchTone() { tone(MISMATCH_TONE_HZ, MISMATCH_TONE_SECONDS, 1); }
+
+void hop(int cell) {
+    liftTile(cell, 0);
+    delaySeconds(HOP_SECONDS);
+    dropTile(cell, 0);
+}
+
+void movePointerToCell(int cell) {
+    int x = 0, y = 0;
+    pointerSpot(cell, &x, &y);
+    movePointer(x, y);
+}
+
+bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
+
+bool pointerOverBoard() {
+    int x = pointerState.requestedX, y = pointerState.requestedY;
+    return x > POINTER_BOARD_LEFT && x < POINTER_BOARD_RIGHT && y > POINTER_BOARD_TOP && y < POINTER_BOARD_BOTTOM;
+}
+
+// An arrow key moves the loop's cursor, going on from where the mouse left
+// the pointer over the board; the pointer follows a changed cursor.
+void moveLoopCursor(int* cursor, int key) {
+    int cell = *cursor;
+    if (pointerOverBoard()) {
+        int under = cellAtPoint(pointerState.requestedX, pointerState.requestedY);
+        if (under >= 0) cell = under;
+    }
+    cell = powerUpCursorAfterKey(cell, key);
+    if (cell != *cursor) movePointerToCell(cell);
+    *cursor = cell;
+}
+
+// One turn of a power-up loop after its poll: arrows move the cursor; a
+// left click, Enter or Space choose the board cell under the click point (for
+// the keys the pointer's position), which the cursor takes. The chosen cell,
+// or NO_CELL. Side buttons, F-keys and other keys choose nothing.
+int chooseCell(int key, const InputEvent& event, int* cursor) {
+    if (isArrowKey(key)) {
+        moveLoopCursor(cursor, key);
+        return NO_CELL;
+    }
+    bool byKey = key == KEY_ENTER || key == KEY_SPACE;
+    if (!byKey && !(key == KEY_NONE && event.left)) return NO_CELL;
+    int x = byKey ? pointerState.requestedX : event.x;
+    int y = byKey ? pointerState.requestedY : event.y;
+    int cell = cellAtPoint(x, y);
+    if (cell != NO_CELL) *cursor = cell;
+    return cell;
+}
+
+void startLoopCursor(int* cursor) {
+    *cursor = POWER_UP_START_CELL;
+    movePointerToCell(POWER_UP_START_CELL);
+}
+
+void scorePair() {
+    gameState.score += POINTS_PER_PAIR;
+    drawScoreField();
+}
+
+// ---- Auto pairs ------------------------------------------------------------------------
+
+// The first pair in board order (lowest first cell, then lowest second cell)
+// that connects is matched with its path and removal: true when one was.
+bool matchFirstConnectablePair() {
+    for (int p = 0; p < BOARD_CELLS - 1; ++p) {
+        int code = board.cells[p];
+        if (!isOrdinaryTile(code)) continue;
+        for (int q = p + 1; q < BOARD_CELLS; ++q) {
+            if (board.cells[q] == code && tryConnect(p, q, MODE_MATCH)) return true;
+        }
+    }
+    return false;
+}
+
+// ---- Pick any pair -----------------------------------------------------------------------
+
+// The free pair: true when the chosen cell completed it.
+bool pickFreely(int cell, int* first) {
+    int code = board.cells[cell];
+    if (!isOrdinaryTile(code)) return false;
+    if (*first == NO_CELL) {
+        *first = cell;
+        pickTone();
+        hop(cell);
+        return false;
+    }
+    if (cell == *first) return false;
+    if (code != board.cells[*first]) {
+        mismatchTone();
+        *first = NO_CELL;
+        return false;
+    }
+    pickTone();
+    hop(cell);
+    eraseCellPointerHidden(cellColumn(*first), cellRow(*first));
+    eraseCellPointerHidden(cellColumn(cell), cellRow(cell));
+    explodePair(cellColumn(*first), cellRow(*first), cellColumn(cell), cellRow(cell));
+    scorePair();
+    return true;
+}
+
+// ---- Buy time ----------------------------------------------------------------------------
+
+constexpr int BUY_TIME_STEPS = 15;
+constexpr int16_t BUY_TIME_TONE_HZ = 550;
+constexpr float BUY_TIME_TONE_SECONDS = 0.01f;
+constexpr float BUY_TIME_STEP_SECONDS = 0.08f;
+
+// ---- Lift specials -----------------------------------------------------------------------
+
+constexpr int16_t LIFT_PERIOD_UNITS = 15;
+constexpr int JOLT_PIXELS = 3;
+constexpr float JOLT_SECONDS = 0.005f;
+constexpr int NUMBER_COLOUR = 223;
+constexpr uint8_t LIFT_RED = 63;
+
+struct VisitOrder {
+    int columns[BOARD_COLUMNS];
+    int rows[BOARD_ROWS];
+};
+
+// Each place swapped with a random one, columns first, then rows.
+VisitOrder shuffledOrder() {
+    VisitOrder order{};
+    for (int i = 0; i < BOARD_COLUMNS; ++i) order.columns[i] = i;
+    for (int i = 0; i < BOARD_ROWS; ++i) order.rows[i] = i;
+    for (int i = 0; i < BOARD_COLUMNS; ++i) std::swap(order.columns[i], order.columns[nextRandom() % BOARD_COLUMNS]);
+    for (int i = 0; i < BOARD_ROWS; ++i) std::swap(order.rows[i], order.rows[nextRandom() % BOARD_ROWS]);
+    return order;
+}
+
+// Closed gates and walls leave the board; their codes stay in `lifted`
+// (EMPTY for every other cell). Open gates stay.
+void takeSpecialsOff(int8_t lifted[BOARD_CELLS]) {
+    for (int cell = 0; cell < BOARD_CELLS; ++cell) {
+        int code = board.cells[cell];
+        bool special = code >= GATE_LONG && code <= WALL;
+        lifted[cell] = special ? static_cast<int8_t>(code) : static_cast<int8_t>(EMPTY);
+        if (special) board.cells[cell] = EMPTY;
+    }
+}
+
+// The play area shakes three pixels to the right and back.
+void joltPlayArea() {
+    getBitmap(BACKDROP_X, BACKDROP_Y, BACKDROP_WIDTH, BACKDROP_HEIGHT, scratchBuffer);
+    putBitmap(BACKDROP_X + JOLT_PIXELS, BACKDROP_Y, scratchBuffer);
+    delaySeconds(JOLT_SECONDS);
+    putBitmap(BACKDROP_X, BACKDROP_Y, scratchBuffer);
+}
+
+// The pointer is hidden meanwhile.
+void showLiftedCellsGo(const VisitOrder& order, const int8_t lifted[BOARD_CELLS]) {
+    for (int column : order.columns) {
+        for (int row : order.rows) {
+            if (lifted[cellIndex(column, row)] == EMPTY) continue;
+            joltPlayArea();
+            eraseCell(column, row);
+        }
+    }
+}
+
+void putSpecialsBack(const VisitOrder& order, const int8_t lifted[BOARD_CELLS]) {
+    for (int column : order.columns) {
+        for (int row : order.rows) {
+            int cell = cellIndex(column, row);
+            if (lifted[cell] == EMPTY) continue;
+            board.cells[cell] = lifted[cell];
+            setPointerVisible(0);
+            drawCell(column, row);
+            setPointerVisible(1);
+        }
+    }
+}
+
+// A pick of the period, as in play but without time for a pair; after a
+// second tile the pick starts over.
+void pickDuringPeriod(int cell, int* first) {
+    int code = board.cells[cell];
+    if (code < 0 || code > HIGHEST_PICKABLE_CODE) return;
+    if (*first == NO_CELL) {
+        *first = cell;
+        pickTone();
+        hop(cell);
+        return;
+    }
+    if (cell == *first) return;
+    int firstCell = *first;
+    *first = NO_CELL;
+    if (code != board.cells[firstCell]) {
+        mismatchTone();
+        return;
+    }
+    pickTone();
+    hop(cell);
+    if (!tryConnect(firstCell, cell, MODE_MATCH)) {
+        showNearestPath(firstCell, cell);
+        return;
+    }
+    if (isOrdinaryTile(code)) scorePair();  // an opened gate pair gives nothing
+}
+
+// The period runs on the level's countdown until its time is out or the
+// board is cleared; Esc and the F-keys do nothing.
+void playLiftedPeriod(int* cursor) {
+    int first = NO_CELL;
+    InputEvent event{};
+    for (;;) {
+        int key = pollPlayInput(event);
+        if (key == POLL_TIME_OUT) return;
+        int cell = chooseCell(key, event, cursor);
+        if (cell != NO_CELL) pickDuringPeriod(cell, &first);
+        if (isBoardCleared()) return;
+    }
+}
+
+// ---- Password jump ---------------------------------------------------------------------
+
+void discardWaitingKeys() {
+    while (dosCharWaiting()) readKey();
+}
+
+// The level the password found is loaded: it is played from its start.
+void startJumpedLevel() {
+    constexpr int JUMP_POINTER_X = 39, JUMP_POINTER_Y = 105;
+    gameState.score = 0;
+    stopSong();
+    // The load starts the level's song.
+    if (loadLevel(gameState.level) != LEVEL_OK) showMessage(PLACE_ERROR_READING_LEVEL, TEXT_ERROR_READING_LEVEL);
+    drawPlayScreen();
+    setPointerShape(POINTER_HAND);
+    movePointer(JUMP_POINTER_X, JUMP_POINTER_Y);
+}
+
+void redrawPasswordField() {
+    setPointerVisible(0);
+    drawText(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, currentPassword, NUMBER_COLOUR, 0);
+    setPointerVisible(1);
+}
+
+}  // namespace
+
 // ---- The actions ------------------------------------------------------------------
-//
-// NOT YET BUILT: each of the five bodies below is a placeholder that does
-// nothing (no code entry, no pair removed, no score or time changed); the
-// power-ups replace them.
 
-void passwordJump() {}
+int powerUpCursorAfterKey(int cell, int key) {
+    int moved = cell;
+    switch (key) {
+    case KEY_LEFT: moved = cell - BOARD_ROWS; break;
+    case KEY_RIGHT: moved = cell + BOARD_ROWS; break;
+    case KEY_UP: moved = cellRow(cell) > 0 ? cell - 1 : cell; break;
+    case KEY_DOWN: moved = cellRow(cell) < BOARD_ROWS - 1 ? cell + 1 : cell; break;
+    default: break;
+    }
+    if (moved < 0) return 0;
+    return moved >= BOARD_CELLS ? BOARD_CELLS - 1 : moved;
+}
 
-int autoPairs() { return 0; }
+void passwordJump() {
+    char typed[LEVEL_PASSWORD_LENGTH + 1] = {};
+    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed);
+    discardWaitingKeys();
+    // No match, the current level's own password or a failed search leave
+    // the game as it was.
+    if (entered == 0 && findLevelByPassword(typed) == 1) startJumpedLevel();
+    redrawPasswordField();
+}
 
-int pickAnyPair() { return 0; }
+int autoPairs() {
+    constexpr int MOST_PAIRS = 3;
+    int found = 0;
+    while (found < MOST_PAIRS && matchFirstConnectablePair()) {
+        found += 1;
+        gameState.score += POINTS_PER_PAIR;
+        gameState.timeLeft = static_cast<int16_t>(gameState.timeLeft + UNITS_PER_PAIR);
+        drawTimeField();
+        drawScoreField();
+    }
+    return found;
+}
 
-void buyTime() {}
+int pickAnyPair() {
+    int cursor = 0;
+    startLoopCursor(&cursor);
+    setPointerShape(POINTER_ARROW);
+    int first = NO_CELL;
+    InputEvent event{};
+    for (;;) {
+        int key = pollPlayInput(event);
+        if (key == POLL_TIME_OUT || key == KEY_ESCAPE) break;
+        int cell = chooseCell(key, event, &cursor);
+        if (cell == NO_CELL || !pickFreely(cell, &first)) continue;
+        setPointerShape(POINTER_HAND);
+        return 1;
+    }
+    setPointerShape(POINTER_HAND);
+    return 0;
+}
 
-void liftSpecials() {}
+void buyTime() {
+    setPointerVisible(0);
+    // Never below zero, also when called with less than one step's points.
+    for (int step = 0; step < BUY_TIME_STEPS && gameState.score >= POINTS_PER_PAIR; ++step) {
+        tone(BUY_TIME_TONE_HZ, BUY_TIME_TONE_SECONDS, 1);
+        gameState.score -= POINTS_PER_PAIR;
+        drawScoreField();
+        gameState.timeLeft = static_cast<int16_t>(gameState.timeLeft + 1);
+        drawTimeField();
+        delaySeconds(BUY_TIME_STEP_SECONDS);
+    }
+    setPointerVisible(1);
+}
+
+void liftSpecials() {
+    VisitOrder order = shuffledOrder();
+    int8_t lifted[BOARD_CELLS];
+    takeSpecialsOff(lifted);
+    int16_t levelTime = gameState.timeLeft;
+
+    setPointerVisible(0);
+    showLiftedCellsGo(order, lifted);
+    setPointerVisible(1);
+    setPointerShape(POINTER_HAND);
+    int cursor = 0;
+    startLoopCursor(&cursor);
+    restartCountdown();
+
+    uint8_t red = 0, green = 0, blue = 0;
+    getDacEntry(NUMBER_COLOUR, &red, &green, &blue);
+    setDacEntry(LIFT_RED, 0, 0, NUMBER_COLOUR);
+    gameState.timeLeft = LIFT_PERIOD_UNITS;
+    drawTimeField();
+
+    playLiftedPeriod(&cursor);
+
+    gameState.timeLeft = levelTime;
+    putSpecialsBack(order, lifted);
+    setDacEntry(red, green, blue, NUMBER_COLOUR);
+    drawTimeField();
+}

@@ -17,17 +17,30 @@ ButtonRectangle sideButtonRectangle(int button);
 void pressSideButton(int button);
 
 // The actions behind the buttons, after the pressed look and the counting.
-// NOT YET BUILT: all five are placeholders that do nothing yet (autoPairs
-// and pickAnyPair give 0).
-// The password jump: four characters typed over the password field; a level
-// with that password is loaded and played from its start with the score at 0.
+// The password jump: four characters typed over the password field (the
+// countdown keeps running); a level with that password is loaded and played
+// from its start with the score at 0. The field shows the current level's
+// password again afterwards, whatever was typed.
 void passwordJump();
-// Removes up to three connectable pairs, lowest cells first: how many.
+// Removes up to three connectable pairs, lowest first cell (then lowest
+// second cell) first, each with its path and removal, 30 points and 2 units:
+// how many were removed.
 int autoPairs();
-// The player removes one pair of equal tiles without a path: 1 when removed,
-// 0 when left with Esc or when the time ran out.
+// The player removes one pair of equal ordinary tiles without a path, with
+// the arrow pointer and a cursor of its own starting on cell 45: 1 when
+// removed (30 points, no time), 0 when left with Esc or when the time ran
+// out. The play loop's cursor and pick are left alone.
 int pickAnyPair();
-// Turns score into time: up to 15 steps of 30 points for one unit.
+// Turns score into time: up to 15 steps of 30 points for one unit, while
+// 30 points or more are left.
 void buyTime();
-// All gates and walls leave the board for a period of 15 units.
+// All closed gates and walls leave the board, each with a jolt of the play
+// area, for a period of 15 units with the numbers in red, during which pairs
+// are matched as in play for 30 points each and the level's own time stands
+// still; then they come back and the level's time goes on where it was.
 void liftSpecials();
+
+// The cursor of the power-ups' own loops after an arrow key (other keys
+// leave it): Left and Right one column, clamped to cells 0..90 rather than
+// stopped at the edge; Up and Down one row within the column.
+int powerUpCursorAfterKey(int cell, int key);

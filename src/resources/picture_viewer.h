@@ -3,10 +3,62 @@
 // The viewer takes over the display and the DAC; the caller hides the
 // pointer before and afterwards sets the graphics mode again, restores the
 // game palette and redraws.
+//
+// A palette picture (kind 8) is shown in 320 x 200 x 256 and scrolled with
+// the arrow keys when it is larger. A true-colour picture (kind 24) is shown
+// in the high-colour mode of the card named by displayCardType (1, 2 or 3)
+// or, without one or when its mode cannot be set, in 256 shades of grey.
+// The viewer uses all four pictureBands, so the backdrop buffer and
+// scratchBuffer hold nothing useful afterwards.
 #pragma once
 
-// NOT YET BUILT: a placeholder that shows nothing and returns at once.
-// Shows the picture file `path` (the name may be changed in place while the
-// file is looked for) until the player dismisses it; a file that cannot be
-// used shows nothing.
+#include <cstdint>
+
+#include "resources/z_archive.h"
+
+// Pictures larger than this either way are refused.
+constexpr int VIEWER_MAX_WIDTH = 1280;
+constexpr int VIEWER_MAX_HEIGHT = 1024;
+
+// The picture being shown: the open file, its mask and its size. The height
+// may be lowered to what the bands hold.
+struct ViewerPicture {
+    int handle;
+    uint8_t mask[Z_MASK_SIZE];
+    uint16_t width;
+    uint16_t height;
+};
+extern ViewerPicture viewerPicture;
+
+// Shows the picture file `path` until the player dismisses it: a palette
+// picture until an ordinary key (the arrows scroll), a high-colour one until
+// a key or a click. A file that cannot be used, or missing pictureBands,
+// show nothing. The caller's string is left as it is.
 void viewPicture(char* path);
+
+// Opens entry n (from 1) of the picture file `path` (its extension forced to
+// ".Z"), fills viewerPicture and leaves the file at the entry's body: the
+// kind (8 or 24), or -1 (the file closed) when the file is missing or short,
+// has no such entry, or the size is 0 or beyond 1280 x 1024.
+int openViewerPicture(const char* path, int n);
+void closeViewerPicture();
+
+// Shows the open picture from pictureBands and scrolls it with the arrow
+// keys until an ordinary key. palette 1: a kind-8 picture, read here (mode
+// 13h and its palette are set); 0: the grey bytes left by makeGreyPicture.
+void showIndexedPicture(int palette);
+
+// Turns the open true-colour picture into grey bytes (its green component)
+// in bands 0..2, sets mode 13h and the grey palette.
+void makeGreyPicture();
+
+// The mode of a high-colour card: 1 when it is in force, else 0.
+int setCard1Mode(int mode);    // BIOS mode 70h or 71h
+int probeCard2Mode(int mode);  // 13h or 2Eh of the BIOS extension (15-bit)
+int probeCard3Mode(int mode);  // 2Eh of the BIOS extension, 24-bit
+
+// Draw the open true-colour picture in the mode set above, then wait for a
+// key or a click. big: the 640 x 480 mode of the card.
+void showCard1Picture(int big);
+void showCard2Picture(int big);
+void showCard3Picture();

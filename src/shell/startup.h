@@ -30,7 +30,8 @@ void releasePictureBands();
 // Start-up up to the loaded resident graphics.
 void startUp(int argc, char** argv);
 
-// What runs between start-up and shutdown.
+// What runs between start-up and shutdown: the demonstration, then the
+// level file is opened and the main menu runs until the player quits.
 void runSession();
 
 // Closes the level file, removes the keyboard hook, stops the music driver

@@ -11,6 +11,7 @@
 #include "game/board.h"
 #include "input/input.h"
 #include "input/pointer.h"
+#include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
@@ -170,9 +171,12 @@ TEST_F(MainMenuTest, ClicksChooseByTheirRowOnly) {
 }
 
 TEST_F(MainMenuTest, TheLevelItemComesBackToTheMenu) {
-    // Item 1 runs the level manager and returns to the menu, which then
-    // still quits with a click on item 2.
-    EXPECT_TRUE(menuReturns("wait 100\nclick 10 140\nwait 300\nclick 10 160\n"));
+    // Item 1 runs the level manager; its back button returns to the menu,
+    // which then still quits with a click on item 2.
+    int backX = 0, backY = 0;
+    managerSelectionPoint(MANAGER_BACK, &backX, &backY);
+    EXPECT_TRUE(menuReturns("wait 100\nclick 10 140\nwait 1000\nclick " + std::to_string(backX) + " " +
+                            std::to_string(backY) + "\nwait 1000\nclick 10 160\n"));
     EXPECT_EQ(gameState.inPlay, 0);
 }
 

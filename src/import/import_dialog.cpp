@@ -1,0 +1,64 @@
+#include "import/import_dialog.h"
+
+#include <cstring>
+
+#include "game/board.h"
+#include "import/conversion.h"
+#include "input/pointer.h"
+#include "levels/level_file.h"
+#include "resources/backdrop.h"
+#include "ui/bitmap.h"
+#include "ui/dialog.h"
+#include "ui/scratch_buffer.h"
+
+namespace {
+
+// The strip the name field covers, its label and its BIOS cells.
+constexpr int NAME_STRIP_X = 50, NAME_STRIP_Y = 4, NAME_STRIP_WIDTH = 240, NAME_STRIP_HEIGHT = 16;
+constexpr int NAME_LABEL_X = 50, NAME_LABEL_Y = 5;
+constexpr const char* NAME_LABEL = "FILENAME :                         ";
+constexpr int NAME_FIELD_COLUMN = 15, NAME_FIELD_ROW = 1;
+constexpr int NAME_BUFFER_SIZE = 40;
+constexpr const char* PICTURE_EXTENSION = ".Z";
+
+// Lets the player type the picture file's name into `name`.
+void askForName(char* name) {
+    char field[NAME_BUFFER_SIZE] = {};
+    getBitmap(NAME_STRIP_X, NAME_STRIP_Y, NAME_STRIP_WIDTH, NAME_STRIP_HEIGHT, scratchBuffer);
+    drawLabel(NAME_LABEL_X, NAME_LABEL_Y, NAME_LABEL);
+    editTextField(NAME_FIELD_COLUMN, NAME_FIELD_ROW, field, BOX_TEXT_COLOUR, BOX_COLOUR, IMPORT_NAME_VISIBLE,
+                  IMPORT_NAME_LENGTH);
+    setPointerVisible(0);
+    putBitmap(NAME_STRIP_X, NAME_STRIP_Y, scratchBuffer);
+    setPointerVisible(1);
+    typedPictureName(field, name);
+}
+
+}  // namespace
+
+void typedPictureName(const char* field, char* name) {
+    int length = 0;
+    while (length < IMPORT_NAME_LENGTH && field[length] != '\0') length++;
+    while (length > 0 && field[length - 1] == ' ') length--;
+    std::memcpy(name, field, static_cast<size_t>(length));
+    name[length] = '\0';
+}
+
+int importPicture() {
+    int yes = showMessage(PLACE_NEW_PICTURE, TEXT_NEW_PICTURE);
+    setPointerShape(POINTER_HAND);
+    setPointerVisible(0);
+    if (!yes) {
+        prepareBackdrop();
+        return IMPORT_OK;
+    }
+    char name[IMPORT_NAME_LENGTH + 1];
+    askForName(name);
+    char target[LEVEL_PICTURE_NAME_SIZE];
+    levelPictureName(gameState.level, PICTURE_EXTENSION, target);
+    showMessage(PLACE_PROCESSING, TEXT_PROCESSING);
+    setPointerVisible(0);
+    int result = convertPicture(name, target);
+    setPointerVisible(1);
+    return result == 0 ? IMPORT_OK : IMPORT_CONVERSION_FAILED;
+}

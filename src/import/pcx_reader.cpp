@@ -1,0 +1,83 @@
+// The PCX reader.
+#include "import/pcx_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "import/conversion.h"
+#include "platform/dos_file.h"
+#include "resources/z_archive.h"
+
+namespace {
+
+constexpr int HEADER_SIZE = 128;
+constexpr int MANUFACTURER = 10;
+constexpr int RUN_LENGTH_ENCODING = 1;
+constexpr int PALETTE_MARKER = 12;
+constexpr int32_t PALETTE_SIZE_WITH_MARKER = 769;
+constexpr int RUN_FLAGS = 0xC0;
+constexpr int RUN_COUNT_MASK = 0x3F;
+
+int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
+
+// The palette at the end of the file, after its marker byte.
+int readPalette() {
+    if (seekSource(-PALETTE_SIZE_WITH_MARKER, DOS_SEEK_END) < 0) return READER_WRONG_SIGNATURE;
+    if (readSourceByte() != PALETTE_MARKER) return READER_WRONG_SIGNATURE;
+    readSource(importPalette, 768);
+    seekSource(HEADER_SIZE, DOS_SEEK_SET);
+    return 0;
+}
+
+// Decodes one stored row of `length` bytes into the row buffer. A run
+// longer than the bytes still missing is cut at the row's end; the end of
+// the file stops the row where it is (its rest stays zero).
+void decodeRow(int32_t length) {
+    std::memset(importRowBuffer, 0, static_cast<size_t>(length));
+    int32_t filled = 0;
+    while (filled < length) {
+        int b = readSourceByte();
+        if (b < 0) return;
+        int count = 1;
+        if ((b & RUN_FLAGS) == RUN_FLAGS) {
+            count = b & RUN_COUNT_MASK;
+            b = readSourceByte();
+            if (b < 0) return;
+        }
+        if (count > length - filled) count = length - filled;
+        std::memset(importRowBuffer + filled, b, static_cast<size_t>(count));
+        filled += count;
+    }
+}
+
+}  // namespace
+
+int readPcxHeader() {
+    uint8_t header[HEADER_SIZE];
+    if (readSource(header, HEADER_SIZE) != HEADER_SIZE) return READER_SHORT_READ;
+    if (header[0] != MANUFACTURER) return READER_WRONG_SIGNATURE;
+    if (header[2] != RUN_LENGTH_ENCODING) return READER_UNSUPPORTED;
+    ConversionState& s = conversionState;
+    s.originX = readLittle16(header + 4);
+    s.originY = readLittle16(header + 6);
+    s.width = readLittle16(header + 8) - s.originX + 1;
+    s.height = readLittle16(header + 10) - s.originY + 1;
+    s.planes = header[65];
+    int bitsPerPlane = header[3];
+    s.bytesPerLine = readLittle16(header + 66);
+    s.bitsPerPixel = s.planes * bitsPerPlane;
+    if (s.planes != 1 || bitsPerPlane != 8) return READER_UNSUPPORTED;
+    s.kind = 8;
+    if (s.width < 0 || s.height < 0 || s.width > s.bytesPerLine * s.planes) return READER_UNSUPPORTED;
+    if (s.bytesPerLine * s.planes > IMPORT_ROW_BUFFER_SIZE) return READER_UNSUPPORTED;
+    return readPalette();
+}
+
+int readPcxBody() {
+    const ConversionState& s = conversionState;
+    for (int32_t row = 0; row < s.height && !pictureWriteFailed(); row++) {
+        decodeRow(s.bytesPerLine * s.planes);
+        writePictureRow(importRowBuffer, s.width);
+    }
+    return 0;
+}

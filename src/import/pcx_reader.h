@@ -1,0 +1,12 @@
+// PCX pictures (".PCX"): first byte 10, run-length encoded, one plane of 8
+// bits, with 768 bytes of palette after the byte 12 at the end of the file.
+// Rows are stored top row first, each padded to bytesPerLine.
+//
+// readPcxHeader: 0; -1 no 10 at the start or no 12 before the palette; -2
+// short header; -3 another encoding, depth or plane count, a width below 0
+// or above bytesPerLine, or a row wider than the row buffer.
+// readPcxBody: 0.
+#pragma once
+
+int readPcxHeader();
+int readPcxBody();

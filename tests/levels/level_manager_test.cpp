@@ -1,0 +1,424 @@
+// The level manager driven through the headless host on a copy of the
+// generated data: scripted keys and clicks, then the screen, the level state,
+// "RESOURCE.LVL" and the picture files afterwards. A run that has to be
+// looked at while a dialog waits ends with the script's "quit".
+#include "levels/level_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "input/input.h"
+#include "input/pointer.h"
+#include "levels/level_file.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/dos_file.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
+#include "platform/speaker.h"
+#include "resources/z_archive.h"
+#include "shell/shell_flags.h"
+#include "sound/speaker_effects.h"
+#include "ui/dialog.h"
+#include "ui/font.h"
+#include "ui/screen_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Record n (1-based) of a level file image.
+LevelRecord recordOf(const std::vector<uint8_t>& file, int n) {
+    LevelRecord record{};
+    size_t offset = LEVEL_COUNT_SIZE + static_cast<size_t>(LEVEL_RECORD_SIZE) * (n - 1);
+    EXPECT_LE(offset + LEVEL_RECORD_SIZE, file.size()) << "record " << n;
+    if (offset + LEVEL_RECORD_SIZE <= file.size()) decodeLevelRecord(file.data() + offset, &record);
+    return record;
+}
+
+int storedCount(const std::vector<uint8_t>& file) { return file.size() < 2 ? -1 : int16_t(file[0] | file[1] << 8); }
+
+// True when drawing the text at (x, y) would change no pixel: the screen
+// shows it there. The pointer is taken off the screen first.
+bool screenShows(int x, int y, const char* text, uint8_t foreground, uint8_t background) {
+    setPointerVisible(0);
+    std::vector<uint8_t> before(displayMemory(), displayMemory() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    drawText(x, y, text, foreground, background);
+    bool same = std::equal(before.begin(), before.end(), displayMemory());
+    std::copy(before.begin(), before.end(), displayMemory());
+    return same;
+}
+
+// A message box's text as showMessage draws it at (x, MESSAGE_Y).
+bool messageShown(int x, const char* text) { return screenShows(x + 6, MESSAGE_Y + 4, text, 223, 182); }
+
+bool hintShown() { return messageShown(PLACE_SELECT_LEVEL_AFTER.x, TEXT_SELECT_LEVEL_AFTER); }
+
+// Each character as its own key, `gap` milliseconds apart.
+std::string typed(const std::string& text, int gap = 400) {
+    std::string script;
+    for (char c : text) {
+        script += "wait " + std::to_string(gap) + "\n";
+        if (c == '\n') script += "key enter\n";
+        else script += std::string("key ") + c + "\n";
+    }
+    return script;
+}
+
+// Script pieces: a click on an item's pointer point, and the number field.
+std::string clickItem(int item) {
+    int x = 0, y = 0;
+    managerSelectionPoint(item, &x, &y);
+    return "wait 300\nclick " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+std::string chooseLevel(const std::string& digits) { return clickItem(MANAGER_LEVEL_FIELD) + typed(digits + "\n"); }
+const std::string back = clickItem(MANAGER_BACK);
+const std::string thenQuit = "wait 1500\nquit\n";
+
+class LevelManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        char pattern[] = "/tmp/pairpix_manager_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::path data = PAIRPIX_DATA_DIR;
+        fs::copy(data / "RESOURCE.Z", folder / "RESOURCE.Z");
+        fs::copy(data / "RESOURCE.LVL", folder / "RESOURCE.LVL");
+        fs::copy(data / "PICTURES", folder / "PICTURES");
+        fs::current_path(folder);
+        startHost();
+        soundOn = 1;
+        playMode = 0;
+        lastLockedLevel = 27;
+        resetGameState();
+        ASSERT_EQ(loadResidentResources(), 0);
+        levelFile.levelCount = 0;
+        ASSERT_EQ(openLevelFile(), LEVEL_OK);
+        ASSERT_EQ(levelFile.levelCount, 30) << "the generated set has 30 levels";
+        original = readBytes("RESOURCE.LVL");
+    }
+    void TearDown() override {
+        dosSetWriteLimit(-1);
+        closeLevelFile();
+        dosCloseAll();
+        resetPointer();
+        stopTestHost();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    static void startHost() {
+        startTestHost();
+        setVideoMode(CARD_VGA, MODE_GRAPHICS);
+        clearKeyboard();
+        resetPointer();
+        initMouse();
+    }
+    // A fresh host for the next run of a table (a quit ends a host's runs).
+    static void restartHost() {
+        stopTestHost();
+        startHost();
+    }
+
+    // Runs the manager with the script; true when it ended by the script's
+    // quit (the screen then shows what was waiting), false when it returned.
+    bool run(const std::string& text) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        EXPECT_TRUE(parseScript(text, commands, error)) << error;
+        double now = hostSeconds();
+        for (ScriptCommand& c : commands) c.time += now;
+        installScript(commands);
+        clearSpeaker();
+        try {
+            runLevelManager();
+        } catch (const HostQuit&) {
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<uint8_t> levelFileBytes() { return readBytes(folder / "RESOURCE.LVL"); }
+    std::vector<uint8_t> picture(int n) { return readBytes(folder / "PICTURES" / (std::to_string(n) + ".Z")); }
+    bool pictureExists(int n) { return fs::exists(folder / "PICTURES" / (std::to_string(n) + ".Z")); }
+
+    fs::path previous, folder;
+    std::vector<uint8_t> original;
+};
+
+// ---- Rules without the screen -------------------------------------------------------
+
+TEST(LevelManagerRules, ArrowKeysMoveTheSelection) {
+    struct Case {
+        int from, key, to;
+    } cases[] = {
+        {cellIndex(0, 3), KEY_LEFT, MANAGER_CREATE},  // Left from column 0: the create button
+        {cellIndex(0, 0), KEY_LEFT, MANAGER_CREATE},
+        {cellIndex(5, 3), KEY_LEFT, cellIndex(4, 3)},
+        {cellIndex(5, 3), KEY_RIGHT, cellIndex(6, 3)},
+        {cellIndex(12, 3), KEY_RIGHT, cellIndex(12, 3)},  // stays at column 12
+        {cellIndex(4, 0), KEY_UP, cellIndex(4, 0)},
+        {cellIndex(4, 1), KEY_UP, cellIndex(4, 0)},
+        {cellIndex(4, 6), KEY_DOWN, cellIndex(4, 6)},
+        {cellIndex(4, 5), KEY_DOWN, cellIndex(4, 6)},
+        {MANAGER_LEVEL_FIELD, KEY_RIGHT, 3}, {MANAGER_BACK, KEY_RIGHT, 3}, {MANAGER_INACTIVE, KEY_RIGHT, 3},
+        {MANAGER_CREATE, KEY_UP, MANAGER_LEVEL_FIELD}, {MANAGER_LEVEL_FIELD, KEY_UP, MANAGER_LEVEL_FIELD},
+        {MANAGER_INACTIVE, KEY_UP, MANAGER_INACTIVE}, {MANAGER_INACTIVE, KEY_DOWN, MANAGER_LEVEL_FIELD},
+        {MANAGER_DELETE, KEY_DOWN, MANAGER_BACK}, {MANAGER_BACK, KEY_DOWN, MANAGER_BACK},
+        {MANAGER_EDIT, KEY_LEFT, MANAGER_EDIT}, {MANAGER_EDIT, KEY_ENTER, MANAGER_EDIT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(managerSelectionAfterKey(c.from, c.key), c.to) << "from " << c.from << " key " << c.key;
+}
+
+TEST(LevelManagerRules, ClicksHitItemsAndCellsWithExclusiveBounds) {
+    struct Case {
+        int x, y, item;
+    } cases[] = {
+        {39, 20, MANAGER_LEVEL_FIELD}, {36, 15, MANAGER_LEVEL_FIELD}, {35, 20, -1}, {42, 20, -1},
+        {3, 123, MANAGER_CREATE}, {40, 132, MANAGER_CREATE}, {2, 127, -1}, {30, 133, -1},
+        {30, 142, MANAGER_EDIT}, {30, 156, MANAGER_INSERT}, {30, 170, MANAGER_DELETE}, {30, 188, MANAGER_BACK},
+        {5, 20, MANAGER_INACTIVE}, {20, 100, -1}, {53, 10, 0}, {311, 190, 90}, {312, 100, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(managerItemAt(c.x, c.y), c.item) << c.x << "," << c.y;
+}
+
+TEST(LevelManagerRules, LevelQuestionHasFourDigits) {
+    struct Case {
+        const char* prefix;
+        int number;
+        const char* text;
+    } cases[] = {
+        {"CREAT LEVEL ", 41, "CREAT LEVEL 0041 ?    "},
+        {"INSERT LEVEL ", 0, "INSERT LEVEL 0000 ?    "},
+        {"DELETE LEVEL ", 9999, "DELETE LEVEL 9999 ?    "},
+        {"CREAT LEVEL ", 12345, "CREAT LEVEL 1234 ?    "},  // the first four digits
+        {"CREAT LEVEL ", 32767, "CREAT LEVEL 3276 ?    "},
+    };
+    for (const Case& c : cases) {
+        char text[LEVEL_QUESTION_SIZE];
+        levelQuestion(c.prefix, c.number, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// ---- Scripted runs ------------------------------------------------------------------
+
+TEST_F(LevelManagerTest, EnteringShowsAnEmptyUnnumberedLevel) {
+    ASSERT_FALSE(run(back));
+    EXPECT_EQ(gameState.level, 0);
+    EXPECT_EQ(gameState.timeLeft, 0);
+    EXPECT_STREQ(currentPassword, "????");
+    for (int cell = 0; cell < BOARD_CELLS; cell++) ASSERT_EQ(board.cells[cell], EMPTY) << cell;
+    EXPECT_TRUE(screenShows(11, 17, "0000", 223, 0)) << "level number";
+    EXPECT_TRUE(screenShows(11, 39, "0000", 223, 0)) << "time allowance";
+    EXPECT_TRUE(screenShows(4, 52, "????", 223, 0)) << "password";
+    EXPECT_EQ(levelFileBytes(), original) << "nothing is written";
+}
+
+TEST_F(LevelManagerTest, TheLockedLevelsAndTheNumberField) {
+    struct Case {
+        const char* what;
+        int lock;
+        std::string script;
+        bool hint;
+        int level;
+    } cases[] = {
+        {"27 is locked", 27, chooseLevel("27"), true, 0},
+        {"28 loads", 27, chooseLevel("28"), false, 28},
+        {"a number above the count changes nothing", 27, chooseLevel("99"), false, 0},
+        {"Esc is below the lock", 27, clickItem(MANAGER_LEVEL_FIELD) + "wait 400\nkey esc\n", true, 0},
+        {"with the lock at 0, 0 still shows the hint", 0, chooseLevel("0"), true, 0},
+        {"with the lock at 0, level 1 loads", 0, chooseLevel("1"), false, 1},
+        {"edit on no level", 27, clickItem(MANAGER_EDIT), true, 0},
+        {"insert before a locked level", 27, clickItem(MANAGER_INSERT), true, 0},
+        {"delete a locked level", 27, clickItem(MANAGER_DELETE), true, 0},
+    };
+    std::vector<uint8_t> file = levelFileBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lastLockedLevel = static_cast<int16_t>(c.lock);
+        // The hint waits for a key or a click: the run ends there.
+        ASSERT_TRUE(run(c.script + thenQuit));
+        EXPECT_EQ(hintShown(), c.hint);
+        EXPECT_EQ(gameState.level, c.level);
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04d", c.level);
+        EXPECT_TRUE(screenShows(11, 17, digits, 223, 0)) << "the number field shows the level";
+        if (c.hint) {
+            EXPECT_EQ(pointerState.requestedX, 39) << "the pointer glided to the number field";
+            EXPECT_EQ(pointerState.requestedY, 20);
+        }
+        if (c.level > 0) {
+            LevelRecord record = recordOf(file, c.level);
+            EXPECT_EQ(gameState.timeLeft, record.timeLimit);
+            EXPECT_EQ(std::memcmp(board.cells, record.layout, BOARD_BYTES), 0);
+            EXPECT_EQ(std::memcmp(currentPassword, record.password, 4), 0);
+        }
+        EXPECT_EQ(levelFileBytes(), file);
+        restartHost();
+    }
+}
+
+TEST_F(LevelManagerTest, ArrowKeysPlaceThePointer) {
+    // 92 -> Right: cell 3 -> Left from column 0: the create button.
+    ASSERT_TRUE(run("wait 300\nkey right\nwait 300\nkey left\nwait 300\nquit\n"));
+    EXPECT_EQ(pointerState.requestedX, 30);
+    EXPECT_EQ(pointerState.requestedY, 127);
+}
+
+TEST_F(LevelManagerTest, CreateAsksForTheNextNumber) {
+    for (int i = 0; i < 10; i++) ASSERT_EQ(appendLevel(), LEVEL_OK);
+    ASSERT_TRUE(run(clickItem(MANAGER_CREATE) + thenQuit));
+    EXPECT_TRUE(messageShown(PLACE_CREATE_LEVEL.x, "CREAT LEVEL 0041 ?    "));
+    EXPECT_EQ(storedCount(levelFileBytes()), 40);
+}
+
+TEST_F(LevelManagerTest, CreateStoresTheLevelBeforeThePictureIsAskedFor) {
+    for (int i = 0; i < 10; i++) ASSERT_EQ(appendLevel(), LEVEL_OK);
+    ASSERT_TRUE(run(clickItem(MANAGER_CREATE) + "wait 300\nkey y\n" + thenQuit));
+    EXPECT_TRUE(messageShown(PLACE_NEW_PICTURE.x, TEXT_NEW_PICTURE));
+    std::vector<uint8_t> file = levelFileBytes();
+    ASSERT_EQ(storedCount(file), 41);
+    EXPECT_EQ(levelFile.levelCount, 41);
+    LevelRecord record = recordOf(file, 41);
+    EXPECT_EQ(record.number, 41);
+    EXPECT_EQ(record.timeLimit, 100);
+    for (int16_t count : record.powerUpCounts) EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(record.password, "????", 4), 0);
+    for (int cell = 0; cell < BOARD_CELLS; cell++) EXPECT_EQ(record.layout[cell], EMPTY) << cell;
+}
+
+TEST_F(LevelManagerTest, AnsweringNoChangesNothing) {
+    std::string script = clickItem(MANAGER_CREATE) + "wait 300\nkey n\n" + chooseLevel("28") +
+                         clickItem(MANAGER_INSERT) + "wait 300\nkey n\n" + clickItem(MANAGER_DELETE) +
+                         "wait 300\nkey n\n" + back;
+    ASSERT_FALSE(run(script));
+    EXPECT_EQ(levelFileBytes(), original);
+    EXPECT_EQ(gameState.level, 28);
+}
+
+TEST_F(LevelManagerTest, InsertShiftsTheLevelsAndTheirPictures) {
+    std::vector<uint8_t> picture28 = picture(28), picture30 = picture(30);
+    ASSERT_FALSE(picture28.empty());
+    ASSERT_FALSE(run(chooseLevel("28") + clickItem(MANAGER_INSERT) + "wait 300\nkey y\n" + back));
+    std::vector<uint8_t> file = levelFileBytes();
+    ASSERT_EQ(storedCount(file), 31);
+    LevelRecord inserted = recordOf(file, 28);
+    LevelRecord old28 = recordOf(original, 28);
+    EXPECT_EQ(inserted.number, 28);
+    EXPECT_EQ(inserted.timeLimit, 100);
+    for (int16_t count : inserted.powerUpCounts) EXPECT_EQ(count, 3);
+    for (int cell = 0; cell < BOARD_CELLS; cell++) EXPECT_EQ(inserted.layout[cell], EMPTY) << cell;
+    EXPECT_EQ(std::memcmp(inserted.password, old28.password, 4), 0) << "the password stays in memory";
+    for (int n = 28; n <= 30; n++) {
+        LevelRecord moved = recordOf(file, n + 1), before = recordOf(original, n);
+        EXPECT_EQ(moved.number, n + 1);
+        EXPECT_EQ(moved.timeLimit, before.timeLimit);
+        EXPECT_EQ(std::memcmp(moved.layout, before.layout, BOARD_BYTES), 0) << n;
+    }
+    EXPECT_FALSE(pictureExists(28));
+    EXPECT_EQ(picture(29), picture28);
+    EXPECT_EQ(picture(31), picture30);
+    EXPECT_EQ(gameState.level, 28);
+    EXPECT_TRUE(screenShows(11, 39, "0100", 223, 0)) << "the frame shows the inserted level";
+}
+
+TEST_F(LevelManagerTest, DeleteShiftsTheLevelsAndTheirPictures) {
+    std::vector<uint8_t> picture29 = picture(29), picture30 = picture(30);
+    ASSERT_FALSE(run(chooseLevel("28") + clickItem(MANAGER_DELETE) + "wait 300\nkey y\n" + back));
+    std::vector<uint8_t> file = levelFileBytes();
+    ASSERT_EQ(storedCount(file), 29);
+    EXPECT_EQ(file.size(), original.size()) << "the file is not shortened";
+    for (int n = 28; n <= 29; n++) {
+        LevelRecord moved = recordOf(file, n), before = recordOf(original, n + 1);
+        EXPECT_EQ(moved.number, n);
+        EXPECT_EQ(std::memcmp(moved.layout, before.layout, BOARD_BYTES), 0) << n;
+        EXPECT_EQ(std::memcmp(moved.password, before.password, 4), 0) << n;
+    }
+    EXPECT_EQ(picture(28), picture29);
+    EXPECT_EQ(picture(29), picture30);
+    EXPECT_FALSE(pictureExists(30));
+}
+
+// Every failure message of the manager, each seen while it waits.
+TEST_F(LevelManagerTest, FailuresAreReportedAndTheManagerGoesOn) {
+    struct Case {
+        const char* what;
+        std::string script;
+        MessagePlace place;
+        const char* text;
+        void (*prepare)();
+    } cases[] = {
+        {"a record whose number is wrong", chooseLevel("29"), PLACE_ERROR_READING_LEVEL, TEXT_ERROR_READING_LEVEL,
+         [] {
+             // Level 29's stored number says 7.
+             int handle = dosOpen("RESOURCE.LVL", DOS_READ_WRITE);
+             uint8_t seven[2] = {7, 0};
+             dosSeek(handle, LEVEL_COUNT_SIZE + LEVEL_RECORD_SIZE * 28, DOS_SEEK_SET);
+             dosWrite(handle, seven, 2);
+             dosClose(handle);
+         }},
+        {"a full disk", clickItem(MANAGER_CREATE) + "wait 300\nkey y\n", PLACE_ERROR_CREATING_LEVEL,
+         TEXT_ERROR_CREATING_LEVEL, [] { dosSetWriteLimit(0); }},
+        // After deleting the last level the state holds a number behind the count.
+        {"insert behind the count",
+         chooseLevel("30") + clickItem(MANAGER_DELETE) + "wait 300\nkey y\n" + clickItem(MANAGER_INSERT) +
+             "wait 300\nkey y\n",
+         PLACE_INSERT_ERROR, TEXT_INSERT_ERROR, [] {}},
+        {"delete behind the count",
+         chooseLevel("30") + clickItem(MANAGER_DELETE) + "wait 300\nkey y\n" + clickItem(MANAGER_DELETE) +
+             "wait 300\nkey y\n",
+         PLACE_DELETE_ERROR, TEXT_DELETE_ERROR, [] {}},
+        {"a picture that cannot be converted",
+         chooseLevel("28") + clickItem(MANAGER_EDIT) + "wait 300\nkey y\n" + typed("MISSING.GIF\n", 100),
+         PLACE_CONVERSION_ERROR, TEXT_CONVERSION_ERROR, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeLevelFile();
+        fs::copy_file(PAIRPIX_DATA_DIR "/RESOURCE.LVL", folder / "RESOURCE.LVL", fs::copy_options::overwrite_existing);
+        c.prepare();
+        levelFile.levelCount = 0;
+        ASSERT_EQ(openLevelFile(), LEVEL_OK);
+        ASSERT_TRUE(run(c.script + thenQuit));
+        dosSetWriteLimit(-1);
+        EXPECT_TRUE(messageShown(c.place.x, c.text));
+        restartHost();
+    }
+}
+
+TEST_F(LevelManagerTest, TheMessagesGoAwayAndTheManagerGoesOn) {
+    // The hint goes at a key; the level field then still works.
+    ASSERT_FALSE(run(chooseLevel("5") + "wait 1500\nkey space\n" + chooseLevel("29") + back));
+    EXPECT_EQ(gameState.level, 29);
+    EXPECT_FALSE(hintShown());
+    EXPECT_TRUE(screenShows(11, 17, "0029", 223, 0));
+}
+
+TEST_F(LevelManagerTest, EditingALevelBehindTheCountIsRefused) {
+    // Deleting the last level leaves its number in the state; editing it
+    // would write a record no load finds.
+    ASSERT_TRUE(run(chooseLevel("30") + clickItem(MANAGER_DELETE) + "wait 300\nkey y\n" +
+                    clickItem(MANAGER_EDIT) + thenQuit));
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(storedCount(levelFileBytes()), 29);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Whole runs of the program in this process against the generated data:
+// start-up, the menu, and the shutdown after the quit item or after the
+// window was closed on some screen, with every file closed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "input/input.h"
+#include "input/pointer.h"
+#include "levels/level_file.h"
+#include "platform/display.h"
+#include "platform/dos_file.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
+#include "shell/high_scores.h"
+#include "shell/shell_flags.h"
+#include "shell/startup.h"
+#include "shell/shell_test_support.h"
+#include "sound/music.h"
+
+namespace {
+
+using namespace shell_test;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::path data = PAIRPIX_DATA_DIR;
+        if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated RESOURCE.Z in " << data;
+        workingDirectory.enter("pairpix_session_");
+        fs::copy(data, workingDirectory.directory, fs::copy_options::recursive);
+        entered = true;
+    }
+    void TearDown() override {
+        unsetenv("PAIRPIX_SCRIPT");
+        unsetenv("PAIRPIX_VIDEO");
+        resetPointer();
+        mousePresent = 0;
+        setDefaultHighScores();
+        if (entered) workingDirectory.leave();
+    }
+
+    // Runs the program with the script; its status.
+    static int runWith(const std::string& script) {
+        writeBytes("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+        setenv("PAIRPIX_VIDEO", "headless", 1);
+        setenv("PAIRPIX_SCRIPT", "script.txt", 1);
+        std::string program = "pairpix";
+        char* argv[] = {program.data(), nullptr};
+        testing::internal::CaptureStdout();
+        int status = runHosted(1, argv, pairpixMain);
+        testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    // What the shutdown leaves: no file open, the hook gone, no music
+    // driver, text mode.
+    static void expectShutDown() {
+        EXPECT_EQ(levelFile.handle, -1);
+        int handle = dosOpen("RESOURCE.Z", DOS_READ);
+        EXPECT_EQ(handle, 5) << "a file was left open";
+        dosClose(handle);
+        EXPECT_FALSE(keyboardHookInstalled());
+        EXPECT_EQ(musicAvailable, 0);
+        EXPECT_EQ(biosGetVideoMode(), 0x02);
+        EXPECT_EQ(pictureBands[0], nullptr);
+    }
+
+    WorkingDirectory workingDirectory;
+    bool entered = false;
+};
+
+TEST_F(SessionTest, TheQuitItemEndsTheRun) {
+    EXPECT_EQ(runWith("wait 3000\nkey space\nwait 2000\nclick 200 175\nwait 5000\nshot after.png\n"), 0);
+    expectShutDown();
+    EXPECT_FALSE(fs::exists("after.png"));
+    EXPECT_TRUE(fs::exists("RESOURCE.LVL"));
+}
+
+// The window closed on different screens: each run ends through the
+// shutdown with status 0.
+TEST_F(SessionTest, ClosingTheWindowOnAnyScreenEndsCleanly) {
+    struct Case {
+        const char* where;
+        std::string script;
+    } cases[] = {
+        {"title", "wait 500\nquit\n"},
+        {"menu", "wait 3000\nkey space\nwait 2000\nkey down\nwait 100\nquit\n"},
+        {"boss screen", "wait 3000\nkey space\nwait 2000\nkey f10\nwait 300\nquit\n"},
+        {"game", "wait 3000\nkey space\nwait 2000\nclick 200 100\nwait 3000\nquit\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(runWith(c.script + "wait 5000\nshot after.png\n"), 0);
+        expectShutDown();
+        EXPECT_FALSE(fs::exists("after.png"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// pairpix-import SOURCE TARGET: converts the picture SOURCE (.GIF, .PCX,
+// .BMP, .TGA, .GPM or .PUT) into the picture container TARGET, exactly as
+// the import dialog does. Exit status 0 on success; on failure 1, with the
+// conversion's result code and its meaning on the error output.
+#include <cstdio>
+
+#include "import/conversion.h"
+
+namespace {
+
+const char* meaningOf(int code) {
+    switch (code) {
+        case CONVERSION_UNKNOWN_EXTENSION: return "the extension is not .GIF, .PCX, .BMP, .TGA, .GPM or .PUT";
+        case CONVERSION_SOURCE_UNREADABLE: return "the source cannot be opened";
+        case CONVERSION_TARGET_UNCREATABLE: return "the target cannot be created";
+        case CONVERSION_BODY_FAILED: return "the picture data cannot be read";
+        case CONVERSION_HEADER_REFUSED: return "the picture's header is refused (a wrong signature, a short file or an unsupported variant)";
+        case CONVERSION_TARGET_UNWRITABLE: return "the target cannot be written";
+        default: return "unknown failure";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: pairpix-import SOURCE TARGET\n");
+        return 2;
+    }
+    int code = convertPictureWithCode(argv[1], argv[2]);
+    if (code == CONVERTED) return 0;
+    std::fprintf(stderr, "pairpix-import: conversion failed, code %d: %s\n", code, meaningOf(code));
+    return 1;
+}
