@@ -46,8 +46,8 @@ constexpr int TOP_RIM_Y = 2, BOTTOM_RIM_Y = 193;
 // right of the side panel.
 constexpr int PATH_AREA_LEFT = BACKDROP_X;
 
-// An end point on a standing tile leaves out this box around it (exclusive
-// bounds, relative to the cell's column and row).
+// An end point on a standing tile leaves out a box around the tile (screen
+// bounds, all exclusive).
 struct ExclusionBox {
     bool active;
     int left, right, top, bottom;
@@ -69,7 +69,9 @@ bool isGridPoint(int column, int row) { return column >= 0 && column < GRID_COLU
 
 ExclusionBox exclusionBoxAt(int x, int y) {
     ExclusionBox box{false, 0, 0, 0, 0};
-    if (!(x > 52 && x < 311 && y > 9 && y < 191)) return box;
+    bool onBoard = x > BOARD_LEFT && x < BOARD_LEFT + BOARD_COLUMNS * CELL_WIDTH - 1 && y > BOARD_TOP &&
+                   y < BOARD_TOP + BOARD_ROWS * CELL_HEIGHT - 1;
+    if (!onBoard) return box;
     int column = (x - BOARD_LEFT) / CELL_WIDTH, row = (y - BOARD_TOP) / CELL_HEIGHT;
     if (codeAt(column, row) < 0) return box;
     box = ExclusionBox{true, CELL_WIDTH * column + 47, CELL_WIDTH * column + 72, CELL_HEIGHT * row + 4,

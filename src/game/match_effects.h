@@ -8,7 +8,7 @@
 // The colour of the dot at the corner a path segment starts from.
 constexpr int PATH_CORNER_DOT_COLOUR = 172;
 
-// Size of the area of a removal animation, and its offset from the cell.
+// Size of the area of a removal animation around its cell.
 constexpr int REMOVAL_AREA_WIDTH = 29;
 constexpr int REMOVAL_AREA_HEIGHT = 33;
 

@@ -52,7 +52,7 @@ uint8_t removalPixel(int frame, int row, int column) {
     return (column + row + frame) % 4 == 0 ? static_cast<uint8_t>(200 + frame) : 0;
 }
 
-uint8_t picturePixel(int x, int y) { return static_cast<uint8_t>(SHADE_BASE + (x * 3 + y * 5) % SHADE_COUNT); }
+uint8_t picturePixel(int x, int y) { return static_cast<uint8_t>(SHADE_BASE + (x * 7 + y * 11 + x * y) % SHADE_COUNT); }
 
 void writeFixtureArchive() {
     constexpr int ENTRY_COUNT = 72;
@@ -476,6 +476,12 @@ TEST_F(MatchEffects, GatePairsOpenLetPathsThroughAndCloseOnTheirCycle) {
             EXPECT_EQ(code(6, 2) < 0, step < c.cycle) << "step " << step;
             EXPECT_EQ(code(6, 3), code(6, 2));
             frames.push_back(shownGateFrame());
+            if (step == 1) {
+                // The picture shows through the face's slid top corners.
+                const int x = cellScreenX(cellIndex(6, 2)), y = cellScreenY(cellIndex(6, 2));
+                EXPECT_EQ(pixel(x, y + 1), picturePixel(x - BACKDROP_X, y + 1));
+                EXPECT_EQ(pixel(x + 18, y + 1), picturePixel(x + 18 - BACKDROP_X, y + 1));
+            }
             if (step == 8) {
                 setPointerVisible(0);
                 pathDuringRest = tryConnect(cellIndex(5, 2), cellIndex(7, 2), MODE_MATCH) == 1;

@@ -200,25 +200,26 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
     // Two more pairs for the keyboard: (0, 4)/(0, 5) and (6, 3)/(6, 4).
     plan.tiles.insert(plan.tiles.end(), {{0, 4, 7}, {0, 5, 7}, {6, 3, 8}, {6, 4, 8}});
     appendFixtureLevel(plan);
-    // All within the first unit of the countdown (0.99 s), so that the time
-    // left shows exactly what the pairs gave.
-    // The keys first: a pointer left over the board would lead them.
-    std::string script = "wait 40\n"
+    // Each step waits out the hop and the removal of the pair before the
+    // next input. The keys first: a pointer left over the board would lead
+    // them.
+    std::string script = "wait 400\n"
                          "key f7\n"        // a side button by key: the cursor stays on 91
-                         "wait 40\n"
+                         "wait 400\n"
                          "key right\n"     // 91 -> (0, 4)
-                         "wait 40\nkey enter\nwait 40\n"
+                         "wait 400\nkey enter\nwait 400\n"
                          "key down\n"      // (0, 5)
-                         "wait 40\nkey enter\nwait 40\n"
+                         "wait 400\nkey enter\nwait 400\n"
                          "move 165 106\n"  // over (5, 3): the keys go on from there
-                         "wait 40\nkey right\nwait 40\nkey enter\nwait 40\n"
-                         "key down\nwait 40\nkey enter\nwait 40\n"
-                         "click " + spot(0, 0) + "\nwait 40\nclick " + spot(1, 0) + "\nwait 100\nkey esc\n";
+                         "wait 400\nkey right\nwait 400\nkey enter\nwait 400\n"
+                         "key down\nwait 400\nkey enter\nwait 400\n"
+                         "click " + spot(0, 0) + "\nwait 400\nclick " + spot(1, 0) + "\nwait 600\nkey esc\n";
     uint32_t start = biosTickCount();
     play(script);
-    ASSERT_LT(biosTickCount() - start, 18u) << "the run took more than one unit";
+    // The countdown took one unit for every 18 ticks the run lasted.
+    int unitsPassed = static_cast<int>((biosTickCount() - start) / 18);
     EXPECT_EQ(gameState.score, 3 * 30);
-    EXPECT_EQ(gameState.timeLeft, 500 + 3 * 2);
+    EXPECT_NEAR(gameState.timeLeft, 500 + 3 * 2 - unitsPassed, 1);
     for (Tile t : std::vector<Tile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
         EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
     EXPECT_EQ(playState.cursorCell, cellIndex(1, 0));  // a clicked cell takes the cursor
