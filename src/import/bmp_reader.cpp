@@ -53,6 +53,7 @@ int readBmpHeader() {
     int32_t width = readLittle32(info + 4);
     int32_t height = readLittle32(info + 8);
     if (!isSide(width) || !isSide(height)) return READER_UNSUPPORTED;
+    if (readLittle32(info + 16) != 0) return READER_UNSUPPORTED;  // compressed rows cannot be found from the end
     ConversionState& s = conversionState;
     s.originX = s.originY = 0;
     s.width = width;

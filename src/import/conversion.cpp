@@ -300,8 +300,14 @@ int addPixel(uint8_t value) {
     return 0;
 }
 
-void addPixels(const uint8_t* values, int32_t count) {
+bool addPixels(const uint8_t* values, int32_t count) {
     RowAssembler& a = assembler;
+    if (a.fill + count < a.width && !a.interlaced && a.rowsDone < a.height) {
+        uint8_t* row = a.memory + a.fill;  // the common case: the string fits in the row
+        for (int32_t i = 0; i < count; i++) row[i] = values[i];
+        a.fill += count;
+        return true;
+    }
     while (count > 0 && !rowsComplete()) {
         int32_t chunk = a.width - a.fill < count ? a.width - a.fill : count;
         std::memcpy(currentRow() + a.fill, values, static_cast<size_t>(chunk));
@@ -310,6 +316,7 @@ void addPixels(const uint8_t* values, int32_t count) {
         count -= chunk;
         if (a.fill == a.width) completeRow();
     }
+    return !rowsComplete();
 }
 
 void finishRows() {

@@ -101,8 +101,8 @@ int beginRows();
 // Adds one pixel; a completed row goes to writePictureRow (or to its place
 // in the collected picture). Pixels after the last row are dropped.
 int addPixel(uint8_t value);
-// Adds `count` pixels in order.
-void addPixels(const uint8_t* values, int32_t count);
+// Adds `count` pixels in order: false once all rows are complete.
+bool addPixels(const uint8_t* values, int32_t count);
 // True once all rows are complete.
 bool rowsComplete();
 // Writes a partly filled last row (its rest zero) and zero rows up to the

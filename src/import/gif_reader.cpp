@@ -166,8 +166,7 @@ void decodeImage(int rootSize) {
         int first = 0;
         int top = decodeString(code, &first);
         extendTable(code, first);
-        addPixels(decodeStack + top, TABLE_SIZE - top);
-        if (rowsComplete()) return;
+        if (!addPixels(decodeStack + top, TABLE_SIZE - top)) return;
     }
 }
 

@@ -47,7 +47,7 @@ struct EncoderCase {
 
 class GifEncoderTest : public GifTest, public ::testing::WithParamInterface<EncoderCase> {};
 
-std::string fill(const char* pattern, const std::string& a, const std::string& b) {
+std::string commandFor(const char* pattern, const std::string& a, const std::string& b) {
     std::string out = pattern;
     out.replace(out.find("%s"), 2, a);
     out.replace(out.find("%s"), 2, b);
@@ -60,7 +60,7 @@ TEST_P(GifEncoderTest, ConvertsPixelForPixel) {
     for (auto [width, height] : {std::pair{320, 200}, std::pair{37, 23}}) {
         RgbPicture reference = referencePicture(width, height);
         writePpm("in.ppm", reference);
-        ASSERT_TRUE(runQuietly(fill(c.command, "in.ppm", "PIC.GIF")));
+        ASSERT_TRUE(runQuietly(commandFor(c.command, "in.ppm", "PIC.GIF")));
         Bytes file = readHostFile("PIC.GIF");
         ASSERT_GE(file.size(), 13u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), c.signature);

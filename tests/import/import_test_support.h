@@ -144,6 +144,18 @@ inline void writePpm(const std::string& path, const RgbPicture& p) {
     writeHostFile(path, file);
 }
 
+// The picture with a fourth, alpha, sample per pixel (x * 5) as a PAM.
+inline void writePamWithAlpha(const std::string& path, const RgbPicture& p) {
+    std::string header = "P7\nWIDTH " + std::to_string(p.width) + "\nHEIGHT " + std::to_string(p.height) +
+                         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    Bytes file(header.begin(), header.end());
+    for (int i = 0; i < p.width * p.height; i++) {
+        file.insert(file.end(), p.rgb.begin() + 3 * i, p.rgb.begin() + 3 * i + 3);
+        file.push_back(static_cast<uint8_t>((i % p.width) * 5));
+    }
+    writeHostFile(path, file);
+}
+
 inline bool hasCommand(const char* name) {
     std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
     return std::system(probe.c_str()) == 0;
@@ -151,7 +163,7 @@ inline bool hasCommand(const char* name) {
 
 // Runs a shell command quietly: true when it exits with 0.
 inline bool runQuietly(const std::string& command) {
-    return std::system((command + " > /dev/null 2> encoder.err").c_str()) == 0;
+    return std::system(("(" + command + ") > /dev/null 2> encoder.err").c_str()) == 0;
 }
 
 // The first mismatching pixel of two pictures, or -1 when they are equal

@@ -1,0 +1,214 @@
+// The conversion pipeline: the choice of format by extension, the result
+// codes, the safe write that keeps an earlier picture when a conversion
+// fails, and the command-line tool that runs the same conversion.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gif_builder.h"
+#include "import_test_support.h"
+#include "picture_builders.h"
+
+using namespace import_test;
+
+namespace {
+
+const std::string TOOL = PAIRPIX_BUILD_DIR "/tools/import/pairpix-import";
+
+class ConversionTest : public ImportTest {};
+
+TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
+    struct Case {
+        const char* name;
+        const char* extension;  // nullptr: no format
+    };
+    const Case cases[] = {
+        {"PIC.GIF", ".GIF"},
+        {"pic.gif", ".GIF"},
+        {"Pic.GiFfy", ".GIF"},
+        {"PIC.GIF        ", ".GIF"},  // padded by the name field
+        {"PICTURES\\A.B.PCX", ".PCX"},
+        {"C:PIC.tga", ".TGA"},
+        {"dir/x.Bmp", ".BMP"},
+        {"X.GPM", ".GPM"},
+        {"X.put", ".PUT"},
+        {"PIC.GI", nullptr},
+        {"PIC", nullptr},
+        {"", nullptr},
+        {"PIC.", nullptr},
+        {"DIR.GIF\\PIC", nullptr},  // the dot belongs to the folder
+        {"PIC.PNG", nullptr},
+        {"PIC.G IF", nullptr},
+    };
+    for (const Case& c : cases) {
+        const PictureFormat* format = formatOf(c.name);
+        if (!c.extension) {
+            EXPECT_EQ(format, nullptr) << c.name;
+        } else {
+            ASSERT_NE(format, nullptr) << c.name;
+            EXPECT_STREQ(format->extension, c.extension) << c.name;
+        }
+    }
+}
+
+TEST_F(ConversionTest, ResultCodes) {
+    writeHostFile("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
+    writeHostFile("BAD.PUT", rawBytes(9, 9, {}));
+    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false}));
+    struct Case {
+        const char* source;
+        const char* target;
+        int code;
+    };
+    const Case cases[] = {
+        {"GOOD.PUT", "OUT.Z", CONVERTED},
+        {"GOOD.PNG", "OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"MISSING.PUT", "OUT.Z", CONVERSION_SOURCE_UNREADABLE},
+        {"GOOD.PUT", "NOFOLDER\\OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"SHORT.TGA", "OUT.Z", CONVERSION_BODY_FAILED},
+        {"BAD.PUT", "OUT.Z", CONVERSION_HEADER_REFUSED},
+        {"good.put  ", "PICTURES\\3.Z", CONVERTED},  // found whatever the case, padding ignored
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convertPictureWithCode(c.source, c.target), c.code) << c.source << " -> " << c.target;
+        EXPECT_EQ(convertPicture(c.source, c.target), c.code == CONVERTED ? 0 : -1) << c.source;
+    }
+    EXPECT_TRUE(readContainer("PICTURES/3.Z").valid);
+}
+
+// Files of the folder and its PICTURES folder, for spotting leftovers.
+std::vector<std::string> folderContents() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
+    Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    Bytes good = plainGif(20, 10, ramp(200, 9));
+    Bytes wrongSignature = good;
+    wrongSignature[0] = 'X';
+    Bytes cutBody = tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false});
+    struct Case {
+        const char* name;
+        const char* source;
+        Bytes file;
+        int64_t writeLimit;  // -1: none
+        int code;
+    };
+    const Case cases[] = {
+        {"header refused", "PIC.GIF", wrongSignature, -1, CONVERSION_HEADER_REFUSED},
+        {"body failed", "PIC.TGA", cutBody, -1, CONVERSION_BODY_FAILED},
+        {"disk full in the header", "PIC.GIF", good, 30, CONVERSION_TARGET_UNWRITABLE},
+        {"disk full in the palette", "PIC.GIF", good, 400, CONVERSION_TARGET_UNWRITABLE},
+        {"disk full in the rows", "PIC.GIF", good, 37 + 768 + 50, CONVERSION_TARGET_UNWRITABLE},
+        {"disk full at the last byte", "PIC.GIF", good, 37 + 768 + 199, CONVERSION_TARGET_UNWRITABLE},
+    };
+    for (const Case& c : cases) {
+        writeHostFile("PICTURES/7.Z", earlier);
+        writeHostFile(c.source, c.file);
+        std::vector<std::string> before = folderContents();
+        dosSetWriteLimit(c.writeLimit);
+        EXPECT_EQ(convertPictureWithCode(c.source, "PICTURES\\7.Z"), c.code) << c.name;
+        dosSetWriteLimit(-1);
+        EXPECT_EQ(readHostFile("PICTURES/7.Z"), earlier) << c.name;
+        EXPECT_EQ(folderContents(), before) << c.name << ": no temporary file is left";
+    }
+    // With room for exactly the whole picture the conversion succeeds.
+    dosSetWriteLimit(22 + 15 + 768 + 200);
+    EXPECT_EQ(convertPictureWithCode("PIC.GIF", "PICTURES\\7.Z"), CONVERTED);
+    dosSetWriteLimit(-1);
+    EXPECT_EQ(readContainer("PICTURES/7.Z").pixels, ramp(200, 9));
+}
+
+TEST_F(ConversionTest, FailedFirstConversionLeavesNoFile) {
+    writeHostFile("PIC.BMP", {'B', 'X'});
+    EXPECT_EQ(convertPictureWithCode("PIC.BMP", "PICTURES\\9.Z"), CONVERSION_HEADER_REFUSED);
+    EXPECT_FALSE(fs::exists("PICTURES/9.Z"));
+    EXPECT_TRUE(fs::is_empty("PICTURES"));
+}
+
+TEST_F(ConversionTest, SuccessReplacesThePictureWhateverItsCase) {
+    writeHostFile("PICTURES/12.z", {1, 2, 3});
+    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("PICTURES")) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    Container out = readContainer("PICTURES/" + names[0]);
+    ASSERT_TRUE(out.valid);
+    EXPECT_EQ(out.pixels, (Bytes{7, 8, 9}));
+}
+
+TEST_F(ConversionTest, TemporaryNameLiesBesideTheTarget) {
+    struct Case {
+        const char* target;
+        const char* temporary;
+    };
+    const Case cases[] = {
+        {"PICTURES\\12.Z", "PICTURES\\12.$$$"},
+        {"OUT", "OUT.$$$"},
+        {"A.B\\PIC", "A.B\\PIC.$$$"},
+        {"PICTURES\\12.Z  ", "PICTURES\\12.$$$"},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        temporaryTargetName(c.target, name, sizeof name);
+        EXPECT_STREQ(name, c.temporary) << c.target;
+    }
+    char small[8];
+    temporaryTargetName("PICTURES\\12.Z", small, sizeof small);
+    EXPECT_EQ(std::strlen(small), 7u);
+}
+
+// ---- The command-line tool ---------------------------------------------------------
+
+int runTool(const std::string& arguments, std::string* errors) {
+    std::string command = "'" + TOOL + "' " + arguments + " > tool.out 2> tool.err";
+    int status = std::system(command.c_str());
+    Bytes text = readHostFile("tool.err");
+    errors->assign(text.begin(), text.end());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ConversionTest, ToolRunsTheSameConversion) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "pairpix-import is not built";
+    Bytes pixels = ramp(40 * 30, 1, 7);
+    writeHostFile("PIC.GIF", plainGif(40, 30, pixels));
+    std::string errors;
+    ASSERT_EQ(runTool("PIC.GIF PICTURES/5.Z", &errors), 0) << errors;
+    ASSERT_EQ(convertPictureWithCode("PIC.GIF", "OWN.Z"), CONVERTED);
+    Container byTool = readContainer("PICTURES/5.Z");
+    Container own = readContainer("OWN.Z");
+    ASSERT_TRUE(byTool.valid);
+    EXPECT_EQ(byTool.pixels, own.pixels);
+    EXPECT_EQ(byTool.palette, own.palette);
+    EXPECT_EQ(byTool.pixels, pixels);
+
+    struct Case {
+        std::string arguments;
+        int code;
+    };
+    writeHostFile("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
+    const Case failures[] = {
+        {"PIC.PNG OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
+        {"PIC.GIF NOFOLDER/OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},
+    };
+    for (const Case& c : failures) {
+        EXPECT_EQ(runTool(c.arguments, &errors), 1) << c.arguments;
+        EXPECT_NE(errors.find("code " + std::to_string(c.code)), std::string::npos) << errors;
+    }
+    EXPECT_TRUE(readContainer("PICTURES/5.Z").valid) << "the failed run kept the picture";
+    EXPECT_NE(runTool("ONLY.GIF", &errors), 0);
+    EXPECT_NE(errors.find("usage"), std::string::npos);
+}
+
+}  // namespace
