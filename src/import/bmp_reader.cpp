@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int FILE_HEADER_SIZE = 14;
-constexpr int INFO_HEADER_SIZE = 40;
+constexpr int INFO_HEADER_SIZE = 40;   // the fields read; later versions of the header are longer
+constexpr int LARGEST_INFO_HEADER = 1024;
 constexpr int COLOUR_ENTRY_SIZE = 4;  // blue, green, red, reserved
 constexpr int COLOURS = 256;
 constexpr int64_t MAX_SIDE = 65535;
@@ -69,6 +70,12 @@ int readBmpHeader() {
         return READER_UNSUPPORTED;
     }
     if (rowLength() > IMPORT_ROW_BUFFER_SIZE) return READER_UNSUPPORTED;
+    // The colour table follows the information header, whatever its length
+    // (the later versions of the header add colour-space fields).
+    int32_t infoSize = readLittle32(info);
+    if (infoSize > INFO_HEADER_SIZE && infoSize <= LARGEST_INFO_HEADER &&
+        seekSource(FILE_HEADER_SIZE + infoSize, DOS_SEEK_SET) < 0)
+        return READER_SHORT_READ;
     if (s.kind == 8) readColourTable();
     return 0;
 }

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EncoderCase{"Bmp8ImageMagick", "convert", "convert %s -type Palette -compress None BMP3:%s", ".BMP", 318, 5, 0, 8},
         EncoderCase{"Bmp8ImageMagickOdd", "convert", "convert %s -type Palette -compress None BMP3:%s", ".BMP", 37, 23, 0, 8},
+        // The newest header version: 124 bytes before the colour table.
+        EncoderCase{"Bmp8ImageMagickLongHeader", "convert", "convert %s -type Palette -compress None BMP:%s", ".BMP", 37, 23, 0, 8},
         EncoderCase{"Bmp24ImageMagick", "convert", "convert %s -type TrueColor BMP3:%s", ".BMP", 37, 23, 0, 24},
         EncoderCase{"Bmp8Netpbm", "ppmtobmp", "ppmtobmp -bpp 8 %s > %s", ".BMP", 318, 5, 0, 8},
         EncoderCase{"Bmp24Netpbm", "ppmtobmp", "ppmtobmp -bpp 24 %s > %s", ".BMP", 39, 21, 0, 24},
