@@ -81,7 +81,8 @@ void applyPlayMode() {
     int32_t time = gameState.timeLeft;
     if (playMode == 1) time *= 2;
     if (playMode == 2) time *= 4;
-    gameState.timeLeft = static_cast<int16_t>(std::min<int32_t>(time, MAX_TIME_LEFT));
+    // A negative stored time stays negative when multiplied: it must not wrap.
+    gameState.timeLeft = static_cast<int16_t>(std::clamp<int32_t>(time, INT16_MIN, MAX_TIME_LEFT));
     if (playMode == 3) {
         gameState.timeLeft = MAX_TIME_LEFT;
         std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), FREE_PLAY_POWER_UPS);

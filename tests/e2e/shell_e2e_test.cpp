@@ -64,7 +64,7 @@ protected:
 // not at the time limit.
 TEST_F(ShellEndToEnd, TitleEndsAtAKeyAndTheQuitItemEndsTheProgram) {
     ProgramResult result = run(
-        "wait 3000\nshot title.png\nkey space\nwait 2000\nshot menu.png\n"
+        "wait 3000\nshot title.png\nkey space\nwait 2000\nkey space\nwait 1500\nshot menu.png\n"
         "key down\nwait 200\nkey down\nwait 200\nkey enter\nwait 5000\nshot after.png\n");
     expectCleanEnd(result);
     ASSERT_TRUE(fs::exists(directory / "title.png"));
@@ -77,7 +77,7 @@ TEST_F(ShellEndToEnd, TitleEndsAtAKeyAndTheQuitItemEndsTheProgram) {
 TEST_F(ShellEndToEnd, ClosingTheWindowInTheMenuEndsCleanly) {
     bool hadLevels = fs::exists(directory / "RESOURCE.LVL");
     std::vector<char> levels = hadLevels ? fileBytes(directory / "RESOURCE.LVL") : std::vector<char>();
-    ProgramResult result = run("wait 3000\nkey space\nwait 2000\nshot menu.png\nkey down\nwait 100\nquit\n"
+    ProgramResult result = run("wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nshot menu.png\nkey down\nwait 100\nquit\n"
                                "wait 5000\nshot after.png\n");
     expectCleanEnd(result);
     EXPECT_TRUE(fs::exists(directory / "menu.png"));

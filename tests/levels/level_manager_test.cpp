@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "import/picture_builders.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_file.h"
@@ -26,7 +27,9 @@
 #include "platform/keyboard.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
+#include "resources/backdrop.h"
 #include "resources/z_archive.h"
+#include "shell/main_menu.h"
 #include "shell/shell_flags.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
@@ -70,7 +73,7 @@ bool messageShown(int x, const char* text) { return screenShows(x + 6, MESSAGE_Y
 bool hintShown() { return messageShown(PLACE_SELECT_LEVEL_AFTER.x, TEXT_SELECT_LEVEL_AFTER); }
 
 // Each character as its own key, `gap` milliseconds apart.
-std::string typed(const std::string& text, int gap = 400) {
+std::string typed(const std::string& text, int gap = 700) {
     std::string script;
     for (char c : text) {
         script += "wait " + std::to_string(gap) + "\n";
@@ -138,7 +141,7 @@ protected:
 
     // Runs the manager with the script; true when it ended by the script's
     // quit (the screen then shows what was waiting), false when it returned.
-    bool run(const std::string& text) {
+    bool run(const std::string& text, void (*screen)() = runLevelManager) {
         std::vector<ScriptCommand> commands;
         std::string error;
         EXPECT_TRUE(parseScript(text, commands, error)) << error;
@@ -147,7 +150,7 @@ protected:
         installScript(commands);
         clearSpeaker();
         try {
-            runLevelManager();
+            screen();
         } catch (const HostQuit&) {
             return true;
         }
@@ -273,6 +276,20 @@ TEST_F(LevelManagerTest, TheLockedLevelsAndTheNumberField) {
         }
         EXPECT_EQ(levelFileBytes(), file);
         restartHost();
+    }
+}
+
+// A level is edited as it is stored: the longer times and the extra
+// power-ups of a play mode must not be written back with it.
+TEST_F(LevelManagerTest, LevelsLoadAsStoredWhateverThePlayMode) {
+    LevelRecord stored28 = recordOf(original, 28);
+    for (int16_t mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        playMode = mode;
+        ASSERT_FALSE(run(chooseLevel("28") + back));
+        EXPECT_EQ(gameState.timeLeft, stored28.timeLimit);
+        EXPECT_TRUE(std::equal(std::begin(gameState.powerUps), std::end(gameState.powerUps), stored28.powerUpCounts));
+        EXPECT_EQ(playMode, mode);
     }
 }
 
@@ -419,6 +436,52 @@ TEST_F(LevelManagerTest, EditingALevelBehindTheCountIsRefused) {
                     clickItem(MANAGER_EDIT) + thenQuit));
     EXPECT_TRUE(hintShown());
     EXPECT_EQ(storedCount(levelFileBytes()), 29);
+}
+
+// From the main menu: a new level with its picture, a pair of tiles, time,
+// counts and password; then a game reaches it by its password and shows it
+// over its picture.
+TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
+    import_test::BmpSpec bmp;
+    bmp.bitsPerPixel = 24;
+    bmp.width = 64;
+    bmp.height = 50;
+    bmp.rows = import_test::ramp(3 * 64 * 50, 0, 5);
+    import_test::writeHostFile("SUNSET.BMP", import_test::bmpBytes(bmp));
+    auto cellClick = [](int column, int row) {
+        int x = 0, y = 0;
+        pointerSpot(cellIndex(column, row), &x, &y);
+        return "wait 300\nclick " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    std::string script = "wait 500\nclick 206 136\n" +                     // the menu's level manager
+                         clickItem(MANAGER_CREATE) + "wait 300\nkey y\n" +  // level 31
+                         "wait 300\nkey y\n" + typed("sunset.bmp\n", 100) +  // its picture
+                         "wait 1000\n" + cellClick(2, 3) + cellClick(9, 3) +   // a pair of tile 0
+                         "wait 300\nclick 39 42\n" + typed("500\n") +          // time 500
+                         "wait 300\nclick 36 68\n" +                           // count 1: 3 -> 0
+                         "wait 300\nclick 36 55\n" + typed("SUN1") +            // the password
+                         "wait 300\nclick 36 188\n" +                          // done
+                         back + "wait 1000\nclick 206 99\n" +                  // play
+                         "wait 2000\nclick 35 139\n" + typed("SUN1") +          // the password button
+                         "wait 2000\nquit\n";
+    // As start-up leaves it: the pointer may go over the whole screen.
+    setPointerRange(0, SCREEN_WIDTH - 2, 0, SCREEN_HEIGHT - 2);
+    ASSERT_TRUE(run(script, mainMenu));
+    std::vector<uint8_t> file = levelFileBytes();
+    ASSERT_EQ(storedCount(file), 31);
+    LevelRecord made = recordOf(file, 31);
+    EXPECT_EQ(made.timeLimit, 500);
+    EXPECT_EQ(made.powerUpCounts[0], 0);
+    EXPECT_EQ(std::memcmp(made.password, "SUN1", 4), 0);
+    EXPECT_EQ(made.layout[cellIndex(2, 3)], 0);
+    EXPECT_EQ(made.layout[cellIndex(9, 3)], 0);
+    ASSERT_TRUE(pictureExists(31));
+
+    EXPECT_EQ(gameState.inPlay, 1);
+    EXPECT_EQ(gameState.level, 31) << "the password led to the new level";
+    EXPECT_EQ(board.cells[cellIndex(2, 3)], 0);
+    EXPECT_EQ(levelPictureHeader.width, 64) << "its picture is behind the board";
+    EXPECT_EQ(levelPictureHeader.height, 50);
 }
 
 }  // namespace

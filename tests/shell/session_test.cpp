@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(SessionTest, TheQuitItemEndsTheRun) {
-    EXPECT_EQ(runWith("wait 3000\nkey space\nwait 2000\nclick 200 175\nwait 5000\nshot after.png\n"), 0);
+    EXPECT_EQ(runWith("wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nclick 200 175\nwait 5000\nshot after.png\n"), 0);
     expectShutDown();
     EXPECT_FALSE(fs::exists("after.png"));
     EXPECT_TRUE(fs::exists("RESOURCE.LVL"));
@@ -87,9 +87,9 @@ TEST_F(SessionTest, ClosingTheWindowOnAnyScreenEndsCleanly) {
         std::string script;
     } cases[] = {
         {"title", "wait 500\nquit\n"},
-        {"menu", "wait 3000\nkey space\nwait 2000\nkey down\nwait 100\nquit\n"},
-        {"boss screen", "wait 3000\nkey space\nwait 2000\nkey f10\nwait 300\nquit\n"},
-        {"game", "wait 3000\nkey space\nwait 2000\nclick 200 100\nwait 3000\nquit\n"},
+        {"menu", "wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nkey down\nwait 100\nquit\n"},
+        {"boss screen", "wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nkey f10\nwait 300\nquit\n"},
+        {"game", "wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nclick 200 100\nwait 3000\nquit\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
