@@ -302,6 +302,32 @@ TEST_F(BuiltInLevels, DesignedProgression) {
     EXPECT_GT(perPair(0), perPair(26));
 }
 
+// The share of random games that get stuck rises through the locked levels:
+// by thirds, each third harder on average than the one before, no locked
+// level after the first third far easier than its place, and the last
+// locked levels hard. Measured on more games than the check plays, so that
+// the figures are steady.
+TEST_F(BuiltInLevels, DifficultyRisesThroughTheLockedLevels) {
+    ASSERT_GE(set.levels.size(), 27u);
+    std::vector<int> stuck;
+    for (int i = 0; i < 27; ++i) stuck.push_back(difficultyPercent(checkLevel(set, i, 600, CHECK_SEED)));
+    auto meanOf = [&](int first, int last) {
+        double sum = 0;
+        for (int level = first; level <= last; ++level) sum += stuck[level - 1];
+        return sum / (last - first + 1);
+    };
+    double early = meanOf(1, 9), middle = meanOf(10, 18), late = meanOf(19, 27);
+    EXPECT_LT(early, 15.0);
+    EXPECT_GT(middle, early + 10.0);
+    EXPECT_GT(late, middle + 10.0);
+    EXPECT_GE(meanOf(24, 27), 50.0) << "the last locked levels";
+    for (int level = 1; level <= 27; ++level) {
+        if (level > 18) EXPECT_GE(stuck[level - 1], 35) << "level " << level;
+        if (level > 9) EXPECT_GE(stuck[level - 1], 10) << "level " << level;
+        if (level <= 4) EXPECT_LE(stuck[level - 1], 10) << "level " << level;
+    }
+}
+
 // ---- The command -------------------------------------------------------------
 
 const std::string levelsCommand = std::string(PAIRPIX_BUILD_DIR) + "/tools/levels/pairpix-levels";

@@ -15,12 +15,23 @@ constexpr int MIN_TIME = 60;
 constexpr int MAX_TIME = 999;
 
 // Deals are tried until one comes close to the level's share of stuck random
-// games (rising through the locked levels), or enough solvable ones were seen.
+// games (rising through the locked levels), or enough solvable ones were
+// seen; then the best is tuned by swapping tiles.
 constexpr int BUILD_NODE_LIMIT = 1000;
-constexpr int MAX_SOLVABLE_DEALS = 24;
+constexpr int MAX_SOLVABLE_DEALS = 12;
 constexpr int MAX_FAILED_SHUFFLES = 8;
-constexpr int SCREENING_PLAYOUTS = 60;
-constexpr double CLOSE_ENOUGH = 0.06;
+constexpr int MAX_SWAPS = 300;
+constexpr int MAX_SWAPS_WITHOUT_GAIN = 40;
+constexpr int QUICK_PLAYOUTS = 50;
+constexpr double QUICK_MARGIN = 0.07;
+constexpr int SCREENING_PLAYOUTS = 200;
+constexpr int CONFIRMING_PLAYOUTS = 400;
+constexpr uint32_t SCREENING_SEED = 77001u;
+constexpr double CLOSE_ENOUGH = 0.03;
+constexpr double MAX_TARGET_STUCK = 0.65;
+// The figure a level is given (its time allowance rests on it) is measured
+// on more games than `pairpix-levels check` plays, so that it is steady.
+constexpr int FIGURE_PLAYOUTS = 1000;
 
 struct DealRandom {
     uint32_t state;
@@ -151,12 +162,107 @@ int16_t timeAllowance(int number, int pairs, int randomClears, int playouts) {
 
 namespace {
 
-// The share of random games that should get stuck on level `number`.
+// The share of random games that should get stuck on level `number`: none
+// on the first level, rising evenly to two in three on the last locked one;
+// the three example levels after it are moderate.
 double targetStuckShare(int number) {
-    static const double examples[] = {0.15, 0.35, 0.7};  // levels 28, 29, 30
+    static const double examples[] = {0.25, 0.3, 0.35};  // levels 28, 29, 30
     if (number > LOCKED_LEVELS && number - LOCKED_LEVELS <= 3) return examples[number - LOCKED_LEVELS - 1];
-    double progress = std::clamp((number - 4) / static_cast<double>(LOCKED_LEVELS - 4), 0.0, 1.0);
-    return 0.7 * progress;
+    double progress = std::clamp((number - 1) / static_cast<double>(LOCKED_LEVELS - 1), 0.0, 1.0);
+    return MAX_TARGET_STUCK * progress;
+}
+
+// A deal being tuned towards its level's target.
+struct Tuning {
+    const LevelRecord* record;
+    const std::vector<int>* tileCells;
+    const std::vector<int>* codes;
+    int number;
+    double target;
+    Board best;
+    double bestDistance = 2.0;
+    int deal = 0;
+    int screenings = 0;
+};
+
+// The number of screening games a board clears. Every screening plays
+// fresh games (a seed of its own), so that a board is not chosen for how it
+// fares in one particular set of games.
+int screeningClears(Tuning* t, const Board& candidate, int playouts) {
+    uint32_t seed = SCREENING_SEED + static_cast<uint32_t>(t->number) * 100003u + static_cast<uint32_t>(++t->screenings);
+    return countRandomClears(candidate, playouts, seed);
+}
+
+bool solvable(const Board& candidate) {
+    return solveBoard(candidate, BUILD_NODE_LIMIT, nullptr, nullptr) == SOLVE_FOUND;
+}
+
+// Keeps the candidate when its share of stuck games lies nearer the target
+// than the best so far. A few games first weed out boards far off; the rest
+// are judged on many.
+void consider(Tuning* t, const Board& candidate, int deal) {
+    int clears = screeningClears(t, candidate, QUICK_PLAYOUTS);
+    double quick = std::fabs(1.0 - clears / static_cast<double>(QUICK_PLAYOUTS) - t->target);
+    if (quick > t->bestDistance + QUICK_MARGIN) return;
+    clears = screeningClears(t, candidate, SCREENING_PLAYOUTS);
+    double distance = std::fabs(1.0 - clears / static_cast<double>(SCREENING_PLAYOUTS) - t->target);
+    if (distance >= t->bestDistance) return;
+    // The board that looks best is often one that was lucky in its games:
+    // it is measured once more on games that played no part in choosing it,
+    // and that figure is the one it is held to.
+    clears = screeningClears(t, candidate, CONFIRMING_PLAYOUTS);
+    distance = std::fabs(1.0 - clears / static_cast<double>(CONFIRMING_PLAYOUTS) - t->target);
+    if (distance < t->bestDistance) {
+        t->best = candidate;
+        t->bestDistance = distance;
+        t->deal = deal;
+    }
+}
+
+// Whole deals: seeded shuffles of the kinds over the cells; dense boards
+// seldom come out solvable that way, so after a few failures the pairs are
+// placed backwards instead. False when no deal came out solvable.
+bool tryWholeDeals(Tuning* t) {
+    int solvableDeals = 0;
+    int failedShuffles = 0;
+    for (int deal = 1; deal <= MAX_DEALS && solvableDeals < MAX_SOLVABLE_DEALS; ++deal) {
+        DealRandom r = seeded(static_cast<uint32_t>(t->number) * 1000u + static_cast<uint32_t>(deal));
+        std::vector<int> cells = *t->tileCells;
+        shuffle(&cells, &r);
+        Board candidate = boardOf(*t->record);
+        for (size_t i = 0; i < cells.size(); ++i) candidate.cells[cells[i]] = static_cast<int8_t>((*t->codes)[i]);
+        bool backwards = failedShuffles >= MAX_FAILED_SHUFFLES;
+        if (backwards && !placeBackwards(*t->tileCells, *t->codes, &r, &candidate)) continue;
+        if (!solvable(candidate)) {
+            if (!backwards) ++failedShuffles;
+            continue;
+        }
+        ++solvableDeals;
+        consider(t, candidate, deal);
+        if (t->bestDistance <= CLOSE_ENOUGH) break;
+    }
+    return solvableDeals > 0;
+}
+
+// Swaps two tiles of different kinds at a time in the best deal, keeping a
+// swap when the board stays solvable and comes nearer the target. A deal
+// made backwards is forgiving; swaps make it as demanding as its level
+// should be while the solver still clears it.
+void tuneBySwaps(Tuning* t) {
+    DealRandom r = seeded(static_cast<uint32_t>(t->number) * 1000u + 999u);
+    const std::vector<int>& cells = *t->tileCells;
+    int sinceBetter = 0;
+    for (int step = 0; step < MAX_SWAPS && sinceBetter < MAX_SWAPS_WITHOUT_GAIN; ++step) {
+        if (t->bestDistance <= CLOSE_ENOUGH) return;
+        int a = cells[nextDealRandom(&r) % cells.size()];
+        int b = cells[nextDealRandom(&r) % cells.size()];
+        if (t->best.cells[a] == t->best.cells[b]) continue;
+        Board candidate = t->best;
+        std::swap(candidate.cells[a], candidate.cells[b]);
+        double before = t->bestDistance;
+        if (solvable(candidate)) consider(t, candidate, t->deal);
+        sinceBetter = t->bestDistance < before ? 0 : sinceBetter + 1;
+    }
 }
 
 }  // namespace
@@ -173,39 +279,18 @@ int buildLevel(const LevelDesign& design, int number, BuiltLevel* built) {
 
     int pairs = static_cast<int>(tileCells.size() / 2);
     std::vector<int> codes = dealtCodes(kindsOfLevel(number, design.kinds), pairs);
-    double target = targetStuckShare(number);
-    Board best = {};
-    double bestDistance = 2.0;
-    int solvableDeals = 0;
-    int failedShuffles = 0;
-    for (int deal = 1; deal <= MAX_DEALS && solvableDeals < MAX_SOLVABLE_DEALS; ++deal) {
-        DealRandom r = seeded(static_cast<uint32_t>(number) * 1000u + static_cast<uint32_t>(deal));
-        std::vector<int> cells = tileCells;
-        shuffle(&cells, &r);
-        Board candidate = boardOf(record);
-        for (size_t i = 0; i < cells.size(); ++i) candidate.cells[cells[i]] = static_cast<int8_t>(codes[i]);
-        // Dense boards seldom come out solvable from a plain shuffle: after
-        // a few failures the deals are placed backwards instead.
-        bool backwards = failedShuffles >= MAX_FAILED_SHUFFLES;
-        if (backwards && !placeBackwards(tileCells, codes, &r, &candidate)) continue;
-        if (solveBoard(candidate, BUILD_NODE_LIMIT, nullptr, nullptr) != SOLVE_FOUND) {
-            if (!backwards) ++failedShuffles;
-            continue;
-        }
-        ++solvableDeals;
-        int clears = countRandomClears(candidate, SCREENING_PLAYOUTS, static_cast<uint32_t>(deal));
-        double distance = std::fabs(1.0 - clears / static_cast<double>(SCREENING_PLAYOUTS) - target);
-        if (distance < bestDistance) {
-            best = candidate;
-            bestDistance = distance;
-            built->deals = deal;
-        }
-        if (distance <= CLOSE_ENOUGH) break;
-    }
-    if (solvableDeals == 0) return BUILD_NOT_SOLVABLE;
-    std::memcpy(record.layout, best.cells, BOARD_BYTES);
-    built->playouts = CHECK_PLAYOUTS;
-    built->randomClears = countRandomClears(best, CHECK_PLAYOUTS, CHECK_SEED + number - 1);
+    Tuning tuning;
+    tuning.record = &record;
+    tuning.tileCells = &tileCells;
+    tuning.codes = &codes;
+    tuning.number = number;
+    tuning.target = targetStuckShare(number);
+    if (!tryWholeDeals(&tuning)) return BUILD_NOT_SOLVABLE;
+    tuneBySwaps(&tuning);
+    built->deals = tuning.deal;
+    std::memcpy(record.layout, tuning.best.cells, BOARD_BYTES);
+    built->playouts = FIGURE_PLAYOUTS;
+    built->randomClears = countRandomClears(tuning.best, FIGURE_PLAYOUTS, CHECK_SEED + number - 1);
     record.timeLimit = timeAllowance(number, pairs, built->randomClears, built->playouts);
     return BUILD_OK;
 }

@@ -1,10 +1,12 @@
 // Turns a level design into a level record: the map's cells become tiles,
 // kinds are dealt to them in pairs by a seeded shuffle (or, where a shuffle
 // will not do, placed pair by pair backwards from the cleared board), dealt
-// again until the solver finds an order that clears the board, and the time allowance
-// is fitted to the number of pairs and to how often random play gets stuck.
-// Among the solvable deals the one is kept whose share of stuck random games
-// comes nearest the level's place in the progression.
+// again until the solver finds an order that clears the board. The best of
+// the solvable deals is then tuned by swapping two tiles of different kinds
+// at a time, keeping a swap only while the board stays solvable and its share
+// of stuck random games comes nearer the target of the level's place in the
+// progression. The time allowance is fitted to the number of pairs and to how
+// often random play gets stuck (measured on 1000 games).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 // reported, so a solution always holds by the game's own rule.
 #include "solver.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -15,22 +17,38 @@
 
 namespace {
 
-// The board with its one-cell rim, true where a path may pass.
+// The board with its one-cell rim: where a path may pass, as one bit per
+// grid column in each grid row and one bit per grid row in each grid column,
+// so that a straight run is tested in one step.
 struct Position {
     int8_t cells[BOARD_CELLS];
-    bool open[GRID_COLUMNS][GRID_ROWS];
+    uint16_t rowOpen[GRID_ROWS];
+    uint16_t columnOpen[GRID_COLUMNS];
     int tilesLeft;
 };
+
+static_assert(GRID_COLUMNS <= 16 && GRID_ROWS <= 16, "a grid line must fit one 16-bit mask");
+
+void setOpen(Position* p, int col, int row, bool open) {
+    if (open) {
+        p->rowOpen[row] = static_cast<uint16_t>(p->rowOpen[row] | 1u << col);
+        p->columnOpen[col] = static_cast<uint16_t>(p->columnOpen[col] | 1u << row);
+    } else {
+        p->rowOpen[row] = static_cast<uint16_t>(p->rowOpen[row] & ~(1u << col));
+        p->columnOpen[col] = static_cast<uint16_t>(p->columnOpen[col] & ~(1u << row));
+    }
+}
+
+bool isOpen(const Position& p, int col, int row) { return (p.rowOpen[row] >> col) & 1u; }
 
 Position positionOf(const Board& b) {
     Position p;
     std::memcpy(p.cells, b.cells, BOARD_CELLS);
     p.tilesLeft = 0;
-    for (int col = 0; col < GRID_COLUMNS; ++col) {
-        for (int row = 0; row < GRID_ROWS; ++row) p.open[col][row] = true;
-    }
+    for (uint16_t& mask : p.rowOpen) mask = static_cast<uint16_t>((1u << GRID_COLUMNS) - 1);
+    for (uint16_t& mask : p.columnOpen) mask = static_cast<uint16_t>((1u << GRID_ROWS) - 1);
     for (int cell = 0; cell < BOARD_CELLS; ++cell) {
-        p.open[cellColumn(cell) + 1][cellRow(cell) + 1] = isPassable(b.cells[cell]);
+        setOpen(&p, cellColumn(cell) + 1, cellRow(cell) + 1, isPassable(b.cells[cell]));
         if (isOrdinaryTile(b.cells[cell])) ++p.tilesLeft;
     }
     return p;
@@ -40,58 +58,82 @@ void setCell(Position* p, int cell, int code) {
     if (isOrdinaryTile(p->cells[cell])) --p->tilesLeft;
     if (isOrdinaryTile(code)) ++p->tilesLeft;
     p->cells[cell] = static_cast<int8_t>(code);
-    p->open[cellColumn(cell) + 1][cellRow(cell) + 1] = isPassable(code);
+    setOpen(p, cellColumn(cell) + 1, cellRow(cell) + 1, isPassable(code));
 }
 
-bool rowClear(const Position& p, int row, int fromCol, int toCol) {
-    int step = fromCol < toCol ? 1 : -1;
-    for (int col = fromCol; col != toCol; col += step) {
-        if (!p.open[col][row]) return false;
-    }
-    return p.open[toCol][row];
+// Whether every bit from `from` to `to` (either way round, both included)
+// is set.
+bool runOpen(uint16_t line, int from, int to) {
+    int low = from < to ? from : to, high = from < to ? to : from;
+    uint32_t run = ((1u << (high + 1)) - 1) & ~((1u << low) - 1);
+    return (line & run) == run;
 }
 
-bool columnClear(const Position& p, int col, int fromRow, int toRow) {
-    int step = fromRow < toRow ? 1 : -1;
-    for (int row = fromRow; row != toRow; row += step) {
-        if (!p.open[col][row]) return false;
-    }
-    return p.open[col][toRow];
+// The open run of a line that holds bit `at`: its first and last bits.
+struct Run {
+    int low;
+    int high;
+};
+
+Run runThrough(uint16_t line, int at, int length) {
+    uint32_t closed = ~static_cast<uint32_t>(line) & ((1u << length) - 1);
+    uint32_t above = closed >> (at + 1), below = closed & ((1u << at) - 1);
+    int high = above ? at + std::countr_zero(above) : length - 1;
+    int low = below ? std::bit_width(below) : 0;
+    return Run{low, high};
 }
 
 // The same rule as the game's: a chain of at most three axis-parallel
 // segments through open grid cells, both end cells counting as open. With
 // the ends opened, the cells join exactly when some grid row k is reached
-// straight along both columns and is clear between them, or some grid
-// column likewise.
+// straight along both columns (it lies in both columns' open runs through
+// the ends) and is clear between them, or some grid column likewise.
 bool joins(Position* p, int a, int b) {
     int ac = cellColumn(a) + 1, ar = cellRow(a) + 1;
     int bc = cellColumn(b) + 1, br = cellRow(b) + 1;
-    bool keepA = p->open[ac][ar], keepB = p->open[bc][br];
-    p->open[ac][ar] = p->open[bc][br] = true;
+    bool keepA = isOpen(*p, ac, ar), keepB = isOpen(*p, bc, br);
+    setOpen(p, ac, ar, true);
+    setOpen(p, bc, br, true);
     bool found = false;
-    for (int row = 0; row < GRID_ROWS && !found; ++row) {
-        found = columnClear(*p, ac, ar, row) && columnClear(*p, bc, br, row) && rowClear(*p, row, ac, bc);
+    Run upA = runThrough(p->columnOpen[ac], ar, GRID_ROWS), upB = runThrough(p->columnOpen[bc], br, GRID_ROWS);
+    for (int row = std::max(upA.low, upB.low); row <= std::min(upA.high, upB.high) && !found; ++row) {
+        found = runOpen(p->rowOpen[row], ac, bc);
     }
-    for (int col = 0; col < GRID_COLUMNS && !found; ++col) {
-        found = rowClear(*p, ar, ac, col) && rowClear(*p, br, bc, col) && columnClear(*p, col, ar, br);
+    Run acrossA = runThrough(p->rowOpen[ar], ac, GRID_COLUMNS);
+    Run acrossB = runThrough(p->rowOpen[br], bc, GRID_COLUMNS);
+    for (int col = std::max(acrossA.low, acrossB.low); col <= std::min(acrossA.high, acrossB.high) && !found;
+         ++col) {
+        found = runOpen(p->columnOpen[col], ar, br);
     }
-    p->open[ac][ar] = keepA;
-    p->open[bc][br] = keepB;
+    setOpen(p, ac, ar, keepA);
+    setOpen(p, bc, br, keepB);
     return found;
 }
 
 SolverMove moveOf(int a, int b) { return SolverMove{static_cast<int8_t>(a), static_cast<int8_t>(b)}; }
 
-// Candidate pairs of equal ordinary tiles, in cell order.
+// Candidate pairs of equal ordinary tiles, in cell order (by first cell,
+// then second). The cells of each kind are gathered in one pass first, so
+// that a position costs its cells plus its pairs rather than every two cells.
+void gatherEqualPairs(const Position& p, std::vector<SolverMove>* pairs) {
+    uint8_t cellsOfKind[ORDINARY_TILE_KINDS][BOARD_CELLS];
+    int count[ORDINARY_TILE_KINDS] = {};
+    for (int cell = 0; cell < BOARD_CELLS; ++cell) {
+        int kind = p.cells[cell];
+        if (isOrdinaryTile(kind)) cellsOfKind[kind][count[kind]++] = static_cast<uint8_t>(cell);
+    }
+    int passed[ORDINARY_TILE_KINDS] = {};
+    pairs->clear();
+    for (int a = 0; a < BOARD_CELLS; ++a) {
+        int kind = p.cells[a];
+        if (!isOrdinaryTile(kind)) continue;
+        for (int j = ++passed[kind]; j < count[kind]; ++j) pairs->push_back(moveOf(a, cellsOfKind[kind][j]));
+    }
+}
+
 std::vector<SolverMove> equalPairs(const Position& p) {
     std::vector<SolverMove> pairs;
-    for (int a = 0; a < BOARD_CELLS; ++a) {
-        if (!isOrdinaryTile(p.cells[a])) continue;
-        for (int b = a + 1; b < BOARD_CELLS; ++b) {
-            if (p.cells[b] == p.cells[a]) pairs.push_back(moveOf(a, b));
-        }
-    }
+    gatherEqualPairs(p, &pairs);
     return pairs;
 }
 
@@ -242,24 +284,33 @@ uint32_t nextState(uint32_t* state) {
     return x;
 }
 
-// One random game: true when it ends cleared. Shuffling the candidates and
-// taking the first that connects picks every connectable pair with the
-// same chance.
-bool playRandomly(Position p, uint32_t* state) {
+// One random game from `p`, whose equal pairs are `startPairs`: true when
+// it ends cleared. Shuffling the candidates and taking the first that
+// connects picks every connectable pair with the same chance. Tiles only
+// ever go, so the equal pairs left are those of the start whose cells both
+// still hold their tile, kept in cell order.
+bool playRandomly(Position p, const std::vector<SolverMove>& startPairs, uint32_t* state,
+                  std::vector<SolverMove>* left, std::vector<SolverMove>* candidates) {
+    *left = startPairs;
+    std::vector<SolverMove>& pairs = *candidates;
     for (;;) {
-        std::vector<SolverMove> pairs = equalPairs(p);
-        if (pairs.empty()) return p.tilesLeft == 0;
-        bool moved = false;
-        for (size_t i = 0; i < pairs.size() && !moved; ++i) {
+        if (left->empty()) return p.tilesLeft == 0;
+        pairs = *left;
+        int taken = -1;
+        for (size_t i = 0; i < pairs.size() && taken < 0; ++i) {
             size_t j = i + nextState(state) % (pairs.size() - i);
             std::swap(pairs[i], pairs[j]);
-            if (joins(&p, pairs[i].first, pairs[i].second)) {
-                setCell(&p, pairs[i].first, EMPTY);
-                setCell(&p, pairs[i].second, EMPTY);
-                moved = true;
-            }
+            if (joins(&p, pairs[i].first, pairs[i].second)) taken = static_cast<int>(i);
         }
-        if (!moved) return false;
+        if (taken < 0) return false;
+        int a = pairs[taken].first, b = pairs[taken].second;
+        setCell(&p, a, EMPTY);
+        setCell(&p, b, EMPTY);
+        left->erase(std::remove_if(left->begin(), left->end(),
+                                   [a, b](const SolverMove& m) {
+                                       return m.first == a || m.first == b || m.second == a || m.second == b;
+                                   }),
+                    left->end());
     }
 }
 
@@ -307,8 +358,9 @@ int countRandomClears(const Board& start, int playouts, uint32_t seed) {
     Position p = positionOf(start);
     int clears = 0;
     uint32_t state = seed ? seed : 1;
+    std::vector<SolverMove> startPairs = equalPairs(p), left, candidates;
     for (int game = 0; game < playouts; ++game) {
-        if (playRandomly(p, &state)) ++clears;
+        if (playRandomly(p, startPairs, &state, &left, &candidates)) ++clears;
     }
     return clears;
 }
