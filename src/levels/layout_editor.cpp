@@ -12,6 +12,7 @@
 #include "input/pointer.h"
 #include "levels/level_file.h"
 #include "levels/level_manager.h"
+#include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
@@ -20,7 +21,6 @@
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
-#include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
@@ -29,7 +29,7 @@ EditorState editorState;
 namespace {
 
 constexpr int NO_SELECTION = -1;
-constexpr int FIRST_ITEM = EDITOR_INACTIVE;
+static_assert(EDITOR_INACTIVE == PANEL_FIRST_ITEM);
 constexpr int LAST_CELL = BOARD_CELLS - 1;
 constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 constexpr int16_t KEY_DELETE = -83;
@@ -65,9 +65,7 @@ constexpr int PREVIEW_CORNERS[14][2] = {
 // The slot marks: two nested outlines inside each cell's piece.
 constexpr uint8_t SLOT_OUTER_COLOUR = 14, SLOT_INNER_COLOUR = 0;
 
-// "READ LEVEL :": the strip it covers, its label and its 4-character field.
-constexpr int READ_STRIP_X = 50, READ_STRIP_Y = 4, READ_STRIP_WIDTH = 240, READ_STRIP_HEIGHT = 16;
-constexpr int READ_LABEL_X = 50, READ_LABEL_Y = 5;
+// "READ LEVEL :": its label and its 4-character field.
 constexpr const char* READ_LABEL = "READ LEVEL :         ";
 constexpr int READ_FIELD_COLUMN = 17, READ_FIELD_ROW = 1, READ_FIELD_LENGTH = 4;
 constexpr int READ_TEXT_SIZE = 6;
@@ -75,13 +73,7 @@ constexpr int READ_TEXT_SIZE = 6;
 // The password hint's banner and where its pointer starts gliding.
 constexpr int HINT_POINTER_X = 225, HINT_POINTER_Y = 97;
 
-struct EditorItem {
-    int pointX, pointY;            // where the keyboard puts the pointer
-    int left, right, top, bottom;  // the click area, bounds excluded
-    int x1, y1, x2, y2;            // the button press effect
-};
-
-constexpr EditorItem EDITOR_ITEMS[EDITOR_LAST_ITEM - FIRST_ITEM + 1] = {
+constexpr PanelItem EDITOR_ITEMS[EDITOR_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
     {5, 42, 1, 8, 37, 46, 0, 0, 0, 0},            // 91 inactive
     {39, 42, 35, 42, 37, 46, 36, 37, 41, 46},     // 92 time
     {36, 55, 29, 41, 50, 59, 29, 50, 41, 59},     // 93 password
@@ -101,22 +93,7 @@ constexpr EditorItem EDITOR_ITEMS[EDITOR_LAST_ITEM - FIRST_ITEM + 1] = {
     {26, 140, 3, 29, 135, 144, 3, 135, 29, 144},    // 107 next tool
 };
 
-const EditorItem& itemOf(int item) { return EDITOR_ITEMS[item - FIRST_ITEM]; }
-
 EditorState& ed = editorState;
-
-bool isArrowKey(int key) { return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT; }
-
-int cellAfterKey(int cell, int key) {
-    int next = cell;
-    if (key == KEY_LEFT) next = cell - BOARD_ROWS;
-    else if (key == KEY_RIGHT) next = cell + BOARD_ROWS;
-    else if (key == KEY_UP && cellRow(cell) > 0) next = cell - 1;
-    else if (key == KEY_DOWN && cellRow(cell) < BOARD_ROWS - 1) next = cell + 1;
-    if (next > LAST_CELL) next -= BOARD_ROWS;
-    if (next < 0) next = EDITOR_TILE_FIRST_FACE;
-    return next;
-}
 
 // The tool buttons 105..107 stand left of the tile buttons 98..100.
 constexpr int TOOL_COLUMN_OFFSET = EDITOR_READ_LEVEL - EDITOR_TILE_FIRST_FACE;
@@ -132,6 +109,8 @@ int itemAfterKey(int item, int key) {
     return item + 1;
 }
 
+constexpr Panel EDITOR_PANEL = {EDITOR_ITEMS, EDITOR_LAST_ITEM, EDITOR_TILE_FIRST_FACE, itemAfterKey};
+
 void discardWaitingKeys() {
     while (dosCharWaiting()) dosReadChar();
 }
@@ -145,10 +124,7 @@ void placePointerAtSelection() {
     ed.lastPlaced = ed.selection;
 }
 
-void pressButton(int item) {
-    const EditorItem& it = itemOf(item);
-    buttonPressEffect(it.x1, it.y1, it.x2, it.y2);
-}
+void pressButton(int item) { pressPanelButton(EDITOR_PANEL, item); }
 
 // ---- Drawing ----
 
@@ -290,14 +266,7 @@ int leadingNumber(const char* text) {
 
 void readOtherLayout() {
     char text[READ_TEXT_SIZE] = {};
-    setPointerVisible(0);
-    getBitmap(READ_STRIP_X, READ_STRIP_Y, READ_STRIP_WIDTH, READ_STRIP_HEIGHT, scratchBuffer);
-    drawLabel(READ_LABEL_X, READ_LABEL_Y, READ_LABEL);
-    editTextField(READ_FIELD_COLUMN, READ_FIELD_ROW, text, BOX_TEXT_COLOUR, BOX_COLOUR, READ_FIELD_LENGTH,
-                  READ_FIELD_LENGTH);
-    setPointerVisible(0);
-    putBitmap(READ_STRIP_X, READ_STRIP_Y, scratchBuffer);
-    setPointerVisible(1);
+    editTopStripField(READ_LABEL, READ_FIELD_COLUMN, READ_FIELD_ROW, text, READ_FIELD_LENGTH, READ_FIELD_LENGTH);
     // A number that is no level is refused by loadLayout and changes nothing.
     loadLayout(leadingNumber(text));
     drawBoard();
@@ -451,28 +420,11 @@ void runEditorLoop() {
 
 }  // namespace
 
-int editorSelectionAfterKey(int selection, int key) {
-    if (!isArrowKey(key)) return selection;
-    int next = selection <= LAST_CELL ? cellAfterKey(selection, key) : itemAfterKey(selection, key);
-    return std::clamp(next, 0, EDITOR_LAST_ITEM);
-}
+int editorSelectionAfterKey(int selection, int key) { return panelSelectionAfterKey(EDITOR_PANEL, selection, key); }
 
-int editorItemAt(int x, int y) {
-    for (int item = FIRST_ITEM; item <= EDITOR_LAST_ITEM; item++) {
-        const EditorItem& it = itemOf(item);
-        if (x > it.left && x < it.right && y > it.top && y < it.bottom) return item;
-    }
-    return cellAtPoint(x, y);
-}
+int editorItemAt(int x, int y) { return panelItemAt(EDITOR_PANEL, x, y); }
 
-void editorSelectionPoint(int selection, int* x, int* y) {
-    if (selection >= FIRST_ITEM && selection <= EDITOR_LAST_ITEM) {
-        *x = itemOf(selection).pointX;
-        *y = itemOf(selection).pointY;
-        return;
-    }
-    pointerSpot(selection, x, y);
-}
+void editorSelectionPoint(int selection, int* x, int* y) { panelSelectionPoint(EDITOR_PANEL, selection, x, y); }
 
 int steppedTile(int tile, int delta) {
     int next = tile + delta;
@@ -498,14 +450,8 @@ void markCellSlots() {
 }
 
 void showPasswordHint() {
-    showMessage(PLACE_KEY_IN_PASSWORD, TEXT_KEY_IN_PASSWORD);
-    const EditorItem& field = itemOf(EDITOR_PASSWORD);
-    movePointer(HINT_POINTER_X, HINT_POINTER_Y);
-    glidePointer(HINT_POINTER_X, HINT_POINTER_Y, field.pointX, field.pointY);
-    waitKeyOrClick();
-    setPointerVisible(0);
-    putBitmap(PLACE_KEY_IN_PASSWORD.x, MESSAGE_Y, scratchBuffer);
-    setPointerVisible(1);
+    showPanelHint(PLACE_KEY_IN_PASSWORD, TEXT_KEY_IN_PASSWORD, HINT_POINTER_X, HINT_POINTER_Y,
+                  panelItem(EDITOR_PANEL, EDITOR_PASSWORD));
 }
 
 void runLayoutEditor() {

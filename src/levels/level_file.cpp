@@ -50,11 +50,66 @@ bool writeAll(const void* bytes, int32_t count) {
     return dosWrite(levelFile.handle, bytes, count) == count;
 }
 
+// ---- Writes that a full disk cannot tear ----
+//
+// The count and a record rewritten in place would be left half old, half
+// new by a write the disk cuts short (a count torn after its first byte can
+// read 0: every level gone). Such a change is made in a new copy of the
+// file beside it, which takes the file's place only once it is complete.
+
+const char* const NEW_COPY_NAME = "RESOURCE.LV$";
+constexpr int32_t COPY_CHUNK = 512;
+
+// Copies bytes [from, to) of the level file into `copy`.
+bool copyRange(int copy, int32_t from, int32_t to) {
+    uint8_t chunk[COPY_CHUNK];
+    if (!seekTo(from)) return false;
+    for (int32_t at = from; at < to;) {
+        int32_t wanted = std::min(COPY_CHUNK, to - at);
+        if (dosRead(levelFile.handle, chunk, wanted) != wanted) return false;
+        if (dosWrite(copy, chunk, wanted) != wanted) return false;
+        at += wanted;
+    }
+    return true;
+}
+
+// Zero bytes up to `count` (a record placed behind the end of a short file).
+bool writeZeros(int copy, int32_t count) {
+    uint8_t zeros[COPY_CHUNK] = {};
+    for (int32_t left = count; left > 0;) {
+        int32_t n = std::min(COPY_CHUNK, left);
+        if (dosWrite(copy, zeros, n) != n) return false;
+        left -= n;
+    }
+    return true;
+}
+
+// The file with `count` bytes at `offset` replaced (or appended), written
+// as a new copy and put in the file's place; the handle then refers to it.
+// On any failure the file is as it was and the copy is gone.
+int replaceBytes(int32_t offset, const uint8_t* bytes, int32_t count) {
+    if (levelFile.handle < 0) return LEVEL_IO_FAILED;
+    int32_t size = dosSeek(levelFile.handle, 0, DOS_SEEK_END);
+    if (size < 0) return LEVEL_IO_FAILED;
+    int copy = dosCreate(NEW_COPY_NAME);
+    if (copy < 0) return LEVEL_IO_FAILED;
+    int32_t end = offset + count;
+    bool written = copyRange(copy, 0, std::min(offset, size)) && writeZeros(copy, offset - std::min(offset, size)) &&
+                   dosWrite(copy, bytes, count) == count && (end >= size || copyRange(copy, end, size));
+    bool closed = dosClose(copy) == 0;
+    if (!written || !closed || dosReplace(NEW_COPY_NAME, LEVEL_FILE_NAME) != 0) {
+        dosDelete(NEW_COPY_NAME);
+        return LEVEL_IO_FAILED;
+    }
+    dosClose(levelFile.handle);
+    levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE);
+    return levelFile.handle >= 0 ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
 int writeCount(int16_t count) {
     uint8_t bytes[LEVEL_COUNT_SIZE];
     putInt16(bytes, count);
-    if (!seekTo(0) || !writeAll(bytes, LEVEL_COUNT_SIZE)) return LEVEL_IO_FAILED;
-    return LEVEL_OK;
+    return replaceBytes(0, bytes, LEVEL_COUNT_SIZE);
 }
 
 // Whether a read that delivered `got` bytes covered the field.
@@ -115,9 +170,26 @@ void changeSongForLevel(int n) {
 
 // Copies stored level `from` to place `to`, with its number rewritten. The
 // stored values move unchanged: the play mode is not applied on the way.
+// Level n's record from the game state.
+void encodeStateRecord(int n, uint8_t bytes[LEVEL_RECORD_SIZE]) {
+    LevelRecord record;
+    record.number = static_cast<int16_t>(n);
+    record.timeLimit = gameState.timeLeft;
+    std::copy(std::begin(gameState.powerUps), std::end(gameState.powerUps), record.powerUpCounts);
+    std::memcpy(record.layout, board.cells, BOARD_BYTES);
+    std::memcpy(record.password, currentPassword, LEVEL_PASSWORD_LENGTH);
+    std::memcpy(record.reserved, levelReservedBytes, LEVEL_RESERVED_SIZE);
+    encodeLevelRecord(record, bytes);
+}
+
+// Insert and delete move records in place, one write each (a failed step
+// ends them; what moved stays moved); the count that ends them is safe.
 int moveLevelRecord(int from, int to) {
     if (readLevelIntoState(from, false) != LEVEL_OK) return LEVEL_IO_FAILED;
-    return writeLevel(to) == LEVEL_OK ? LEVEL_OK : LEVEL_IO_FAILED;
+    uint8_t bytes[LEVEL_RECORD_SIZE];
+    encodeStateRecord(to, bytes);
+    if (!seekTo(recordOffset(to)) || !writeAll(bytes, LEVEL_RECORD_SIZE)) return LEVEL_IO_FAILED;
+    return LEVEL_OK;
 }
 
 }  // namespace
@@ -182,17 +254,9 @@ int loadLayout(int n) {
 
 int writeLevel(int n) {
     if (n < 1 || n > MAX_LEVEL_COUNT) return LEVEL_OUT_OF_RANGE;
-    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
-    LevelRecord record;
-    record.number = static_cast<int16_t>(n);
-    record.timeLimit = gameState.timeLeft;
-    std::copy(std::begin(gameState.powerUps), std::end(gameState.powerUps), record.powerUpCounts);
-    std::memcpy(record.layout, board.cells, BOARD_BYTES);
-    std::memcpy(record.password, currentPassword, LEVEL_PASSWORD_LENGTH);
-    std::memcpy(record.reserved, levelReservedBytes, LEVEL_RESERVED_SIZE);
     uint8_t bytes[LEVEL_RECORD_SIZE];
-    encodeLevelRecord(record, bytes);
-    return writeAll(bytes, LEVEL_RECORD_SIZE) ? LEVEL_OK : LEVEL_IO_FAILED;
+    encodeStateRecord(n, bytes);
+    return replaceBytes(recordOffset(n), bytes, LEVEL_RECORD_SIZE);
 }
 
 int appendLevel() {

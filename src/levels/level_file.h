@@ -67,6 +67,9 @@ int loadLevel(int n);
 // Puts only level n's 98 layout bytes into the Board.
 int loadLayout(int n);
 // Stores the game state as level n (n = levelCount + 1 extends the file).
+// The record (and likewise the count whenever it changes) is written into a
+// new copy of the file that takes its place only when complete: a write the
+// disk cuts short leaves the file as it was.
 int writeLevel(int n);
 // Stores the game state as a new last level.
 int appendLevel();

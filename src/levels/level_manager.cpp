@@ -11,23 +11,21 @@
 #include "input/pointer.h"
 #include "levels/layout_editor.h"
 #include "levels/level_file.h"
+#include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "shell/main_menu.h"
 #include "shell/shell_flags.h"
-#include "sound/delay.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
-#include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
 namespace {
 
 constexpr int NO_SELECTION = -1;
-constexpr int FIRST_ITEM = MANAGER_INACTIVE;
-constexpr int LAST_CELL = BOARD_CELLS - 1;
+static_assert(MANAGER_INACTIVE == PANEL_FIRST_ITEM);
 constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 
 constexpr int LEVEL_FIELD_X = 11, LEVEL_FIELD_Y = 17;
@@ -41,13 +39,7 @@ constexpr const char* UNSET_PASSWORD = "????";
 // The hint's banner, and where its pointer starts gliding.
 constexpr int HINT_POINTER_X = 255, HINT_POINTER_Y = 97;
 
-struct ManagerItem {
-    int pointX, pointY;            // where the keyboard puts the pointer
-    int left, right, top, bottom;  // the click area, bounds excluded
-    int x1, y1, x2, y2;            // the button press effect
-};
-
-constexpr ManagerItem MANAGER_ITEMS[MANAGER_LAST_ITEM - FIRST_ITEM + 1] = {
+constexpr PanelItem MANAGER_ITEMS[MANAGER_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
     {5, 20, 1, 8, 14, 25, 0, 0, 0, 0},           // 91 inactive
     {39, 20, 35, 42, 14, 25, 36, 15, 41, 24},    // 92 level number
     {30, 127, 2, 41, 122, 133, 2, 122, 41, 133}, // 93 create
@@ -57,8 +49,6 @@ constexpr ManagerItem MANAGER_ITEMS[MANAGER_LAST_ITEM - FIRST_ITEM + 1] = {
     {30, 188, 2, 41, 182, 193, 2, 182, 41, 193}, // 97 back
 };
 
-const ManagerItem& itemOf(int item) { return MANAGER_ITEMS[item - FIRST_ITEM]; }
-
 struct ManagerState {
     int selection;
     int lastPlaced;  // the selection the pointer was last put at by the keyboard
@@ -66,25 +56,14 @@ struct ManagerState {
 
 ManagerState manager;
 
-bool isArrowKey(int key) { return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT; }
-
-int cellAfterKey(int cell, int key) {
-    int next = cell;
-    if (key == KEY_LEFT) next = cell - BOARD_ROWS;
-    else if (key == KEY_RIGHT) next = cell + BOARD_ROWS;
-    else if (key == KEY_UP && cellRow(cell) > 0) next = cell - 1;
-    else if (key == KEY_DOWN && cellRow(cell) < BOARD_ROWS - 1) next = cell + 1;
-    if (next > LAST_CELL) next -= BOARD_ROWS;
-    if (next < 0) next = MANAGER_CREATE;
-    return next;
-}
-
 int itemAfterKey(int item, int key) {
     if (key == KEY_RIGHT) return RIGHT_FROM_ITEMS;
     if (key == KEY_UP && item > MANAGER_LEVEL_FIELD) return item - 1;
     if (key == KEY_DOWN && item < MANAGER_BACK) return item + 1;
     return item;
 }
+
+constexpr Panel MANAGER_PANEL = {MANAGER_ITEMS, MANAGER_LAST_ITEM, MANAGER_CREATE, itemAfterKey};
 
 void placePointerAtSelection() {
     int x = 0, y = 0;
@@ -108,10 +87,7 @@ void drawLevelField() {
     setPointerVisible(1);
 }
 
-void pressButton(int item) {
-    const ManagerItem& it = itemOf(item);
-    buttonPressEffect(it.x1, it.y1, it.x2, it.y2);
-}
+void pressButton(int item) { pressPanelButton(MANAGER_PANEL, item); }
 
 // The state of a level that has nothing yet: empty board, time 100, three
 // of each power-up, no password.
@@ -261,28 +237,11 @@ bool actOn(int item) {
 
 }  // namespace
 
-int managerSelectionAfterKey(int selection, int key) {
-    if (!isArrowKey(key)) return selection;
-    int next = selection <= LAST_CELL ? cellAfterKey(selection, key) : itemAfterKey(selection, key);
-    return std::clamp(next, 0, MANAGER_LAST_ITEM);
-}
+int managerSelectionAfterKey(int selection, int key) { return panelSelectionAfterKey(MANAGER_PANEL, selection, key); }
 
-int managerItemAt(int x, int y) {
-    for (int item = FIRST_ITEM; item <= MANAGER_LAST_ITEM; item++) {
-        const ManagerItem& it = itemOf(item);
-        if (x > it.left && x < it.right && y > it.top && y < it.bottom) return item;
-    }
-    return cellAtPoint(x, y);
-}
+int managerItemAt(int x, int y) { return panelItemAt(MANAGER_PANEL, x, y); }
 
-void managerSelectionPoint(int selection, int* x, int* y) {
-    if (selection >= FIRST_ITEM && selection <= MANAGER_LAST_ITEM) {
-        *x = itemOf(selection).pointX;
-        *y = itemOf(selection).pointY;
-        return;
-    }
-    pointerSpot(selection, x, y);
-}
+void managerSelectionPoint(int selection, int* x, int* y) { panelSelectionPoint(MANAGER_PANEL, selection, x, y); }
 
 void levelQuestion(const char* prefix, int number, char* text) {
     constexpr int DIGITS = 4;
@@ -303,24 +262,8 @@ void levelQuestion(const char* prefix, int number, char* text) {
 }
 
 void showSelectLevelHint() {
-    showMessage(PLACE_SELECT_LEVEL_AFTER, TEXT_SELECT_LEVEL_AFTER);
-    const ManagerItem& field = itemOf(MANAGER_LEVEL_FIELD);
-    movePointer(HINT_POINTER_X, HINT_POINTER_Y);
-    glidePointer(HINT_POINTER_X, HINT_POINTER_Y, field.pointX, field.pointY);
-    waitKeyOrClick();
-    setPointerVisible(0);
-    putBitmap(PLACE_SELECT_LEVEL_AFTER.x, MESSAGE_Y, scratchBuffer);
-    setPointerVisible(1);
-}
-
-void glidePointer(int x0, int y0, int x1, int y1) {
-    int x = x0, y = y0;
-    while (x != x1 || y != y1) {
-        if (x != x1) x += x < x1 ? 1 : -1;
-        if (y != y1) y += y < y1 ? 1 : -1;
-        movePointer(x, y);
-        delaySeconds(GLIDE_STEP_SECONDS);
-    }
+    showPanelHint(PLACE_SELECT_LEVEL_AFTER, TEXT_SELECT_LEVEL_AFTER, HINT_POINTER_X, HINT_POINTER_Y,
+                  panelItem(MANAGER_PANEL, MANAGER_LEVEL_FIELD));
 }
 
 void runLevelManager() {

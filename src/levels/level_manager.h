@@ -38,8 +38,3 @@ void levelQuestion(const char* prefix, int number, char* text);
 // The banner "SELECT A LEVEL AFTER 0027"; the pointer glides to the level
 // number field; a key or a click removes the banner.
 void showSelectLevelHint();
-
-// Moves the pointer from (x0, y0) to (x1, y1) one pixel per step in each
-// coordinate that has not yet arrived, 0.002 s per step.
-constexpr float GLIDE_STEP_SECONDS = 0.002f;
-void glidePointer(int x0, int y0, int x1, int y1);
