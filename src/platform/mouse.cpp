@@ -15,11 +15,21 @@ constexpr int UNITS_PER_PIXEL = 8;
 constexpr int HOST_PIXEL_LIMIT = 4096;
 // The states kept for the game before the oldest are merged into the driver.
 constexpr size_t MAX_QUEUED_STATES = 64;
+// A state the game has not read this long after it happened is no longer
+// handed out on its own: as on the real driver, a click made while nothing
+// reads the mouse is gone, and only the present state counts.
+constexpr double STALE_SECONDS = 0.25;
 
 struct MouseSample {
     int x, y;  // driver units, not yet clamped
     uint16_t buttons;
+    double time;  // host seconds when the host reported it
 };
+
+double hostNow() {
+    HostBackend* host = hostBackend();
+    return host ? host->now() : 0.0;
+}
 
 MouseDriverState driverAfterReset() {
     MouseDriverState state{};
@@ -54,7 +64,7 @@ void takeSample(const MouseSample& sample) {
 // What the host last reported: the newest queued state, else the driver's.
 MouseSample latestSample() {
     if (!queuedStates.empty()) return queuedStates.back();
-    return MouseSample{driver.x, driver.y, driver.buttons};
+    return MouseSample{driver.x, driver.y, driver.buttons, 0.0};
 }
 
 void queueSample(const MouseSample& sample) {
@@ -64,6 +74,15 @@ void queueSample(const MouseSample& sample) {
     }
     queuedStates.push_back(sample);
     while (queuedStates.size() > MAX_QUEUED_STATES) {
+        takeSample(queuedStates.front());
+        queuedStates.pop_front();
+    }
+}
+
+// Merges the stale states into the driver, all but the newest.
+void dropStaleStates() {
+    double oldest = hostNow() - STALE_SECONDS;
+    while (queuedStates.size() > 1 && queuedStates.front().time < oldest) {
         takeSample(queuedStates.front());
         queuedStates.pop_front();
     }
@@ -87,6 +106,7 @@ uint16_t mouseReset() {
 void mouseReadState(uint16_t* buttons, int16_t* x, int16_t* y) {
     HostBackend* host = hostBackend();
     if (host) host->pump();
+    dropStaleStates();
     if (!queuedStates.empty()) {
         takeSample(queuedStates.front());
         queuedStates.pop_front();
@@ -131,6 +151,7 @@ void enterMouseMove(int x, int y) {
     MouseSample sample = latestSample();
     sample.x = std::clamp(x, -HOST_PIXEL_LIMIT, HOST_PIXEL_LIMIT) * UNITS_PER_PIXEL;
     sample.y = std::clamp(y, -HOST_PIXEL_LIMIT, HOST_PIXEL_LIMIT) * UNITS_PER_PIXEL;
+    sample.time = hostNow();
     queueSample(sample);
 }
 
@@ -139,6 +160,7 @@ void enterMouseButton(MouseButton button, bool down) {
     uint16_t buttons = down ? (sample.buttons | button) : (sample.buttons & ~button);
     if (buttons == sample.buttons) return;
     sample.buttons = buttons;
+    sample.time = hostNow();
     queueSample(sample);
 }
 

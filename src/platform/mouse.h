@@ -13,7 +13,9 @@ uint16_t mouseReset();
 
 // Function 3: buttons (bit 0 left, bit 1 right, bit 2 middle) and position.
 // Counts as a poll. State changes the host reported are handed out one per
-// read, so that a press and release between two reads is still seen.
+// read, so that a press and release between two reads is still seen; those
+// older than a quarter of a second give way to the newest, so a click made
+// while nothing read the mouse is not replayed later.
 void mouseReadState(uint16_t* buttons, int16_t* x, int16_t* y);
 
 // Function 4: set the position (clamped to the ranges); the host pointer

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/mouse.h"
 
@@ -109,6 +110,20 @@ TEST_F(MouseTest, PressAndReleaseBetweenReadsAreBothSeen) {
     EXPECT_EQ(again.x, 320);
     EXPECT_EQ(again.y, 240);
     EXPECT_EQ(mouseDriverState().buttons, MOUSE_RIGHT);
+}
+
+// A click the game did not read while it happened is not replayed half a
+// second later; a button still held is seen.
+TEST_F(MouseTest, ClicksNobodyReadAreGoneLater) {
+    enterMouseMove(10, 10);
+    enterMouseButton(MOUSE_LEFT, true);
+    enterMouseButton(MOUSE_LEFT, false);
+    enterMouseButton(MOUSE_RIGHT, true);
+    hostWait(0.5);
+    MouseReading now = readMouse();
+    EXPECT_EQ(now.buttons, MOUSE_RIGHT);
+    EXPECT_EQ(now.x, 80);
+    EXPECT_EQ(readMouse().buttons, MOUSE_RIGHT);
 }
 
 TEST_F(MouseTest, SetPositionOvertakesQueuedMovesButKeepsButtons) {
