@@ -6,6 +6,7 @@
 #include "game/connection.h"
 #include "game/countdown.h"
 #include "game/match_effects.h"
+#include "game/picking.h"
 #include "game/side_buttons.h"
 #include "input/input.h"
 #include "input/pointer.h"
@@ -32,18 +33,6 @@ constexpr int16_t NO_PREVIOUS_CURSOR = -999;
 constexpr int LAST_CURSOR = BUTTON_LIFT_SPECIALS;
 constexpr int ANIMATION_TICKS = 4;          // a step once more than this many ticks passed
 constexpr int CLOSING_ANIMATION_STEPS = 30; // finishes every running gate cycle
-constexpr int HIGHEST_PICKABLE_CODE = WALL - 1;
-
-// The board area in which an arrow key first takes the cell under the pointer.
-constexpr int POINTER_BOARD_LEFT = 52, POINTER_BOARD_RIGHT = 311;
-constexpr int POINTER_BOARD_TOP = 9, POINTER_BOARD_BOTTOM = 190;
-
-// Tones of picking and of the game over.
-constexpr int16_t PICK_TONE_HZ = 400;
-constexpr float PICK_TONE_SECONDS = 0.01f;
-constexpr int16_t MISMATCH_TONE_HZ = 2600;
-constexpr float MISMATCH_TONE_SECONDS = 0.07f;
-constexpr float HOP_SECONDS = 0.06f;
 constexpr float GAME_OVER_PAUSE_SECONDS = 2.0f;
 
 uint32_t lastAnimationTick = 0;
@@ -65,8 +54,6 @@ void animationStep() {
     }
 }
 
-bool samePosition(const InputEvent& a, const InputEvent& b) { return a.x == b.x && a.y == b.y; }
-
 // While the buttons of a click are held: the countdown and the animation
 // go on and the pointer follows the mouse. Keys typed meanwhile are dropped.
 void followUntilReleased(const InputEvent& pressed) {
@@ -78,12 +65,7 @@ void followUntilReleased(const InputEvent& pressed) {
         int16_t key = pollInput(current);
         if (key == KEY_NONE && !anyButtonDown(current)) return;
         if (key != KEY_NONE) continue;
-        if (samePosition(current, last)) {
-            animatePointer(current.x, current.y);
-        } else {
-            movePointer(current.x, current.y);
-            last = current;
-        }
+        followHeldClick(current, last);
     }
 }
 
@@ -123,40 +105,27 @@ int cursorFromCell(int cell, int key) {
 
 bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
 
-bool pointerOverBoard() {
-    int x = pointerState.requestedX, y = pointerState.requestedY;
-    return x > POINTER_BOARD_LEFT && x < POINTER_BOARD_RIGHT && y > POINTER_BOARD_TOP && y < POINTER_BOARD_BOTTOM;
-}
-
 void moveCursor(int key) {
     // The keys go on from where the mouse left the pointer.
-    if (pointerOverBoard()) {
-        int cell = cellAtPoint(pointerState.requestedX, pointerState.requestedY);
-        if (cell >= 0) playState.cursorCell = static_cast<int16_t>(cell);
-    }
+    int cell = cellUnderPointer();
+    if (cell >= 0) playState.cursorCell = static_cast<int16_t>(cell);
     playState.cursorCell = static_cast<int16_t>(cursorAfterKey(playState.cursorCell, key));
     followCursor();
 }
 
 // ---- Picking ------------------------------------------------------------------------
 
-void hop(int cell) {
-    liftTile(cell, 0);
-    delaySeconds(HOP_SECONDS);
-    dropTile(cell, 0);
-}
-
 void pickFirst(int cell, int code) {
     playState.firstPick = static_cast<int16_t>(cell);
     playState.firstPickCode = static_cast<int16_t>(code);
     playState.pickState = PICK_SECOND;
-    tone(PICK_TONE_HZ, PICK_TONE_SECONDS, 1);
-    hop(cell);
+    pickTone();
+    hopTile(cell);
 }
 
 void pickMatching(int cell, int code) {
-    tone(PICK_TONE_HZ, PICK_TONE_SECONDS, 1);
-    hop(cell);
+    pickTone();
+    hopTile(cell);
     int first = playState.firstPick;
     playState.pickState = PICK_FIRST;
     if (!tryConnect(first, cell, MODE_MATCH)) {
@@ -172,7 +141,7 @@ void pickMatching(int cell, int code) {
 
 void pick(int cell) {
     int code = board.cells[cell];
-    if (code < 0 || code > HIGHEST_PICKABLE_CODE) return;  // empty, an open gate, a wall
+    if (!isPickable(code)) return;  // empty, an open gate, a wall
     if (playState.pickState != PICK_SECOND) {
         pickFirst(cell, code);
     } else if (cell == playState.firstPick) {
@@ -180,7 +149,7 @@ void pick(int cell) {
     } else if (code == board.cells[playState.firstPick]) {
         pickMatching(cell, code);
     } else {
-        tone(MISMATCH_TONE_HZ, MISMATCH_TONE_SECONDS, 1);
+        mismatchTone();
         playState.pickState = PICK_FIRST;
     }
 }
@@ -349,8 +318,7 @@ void followCursor() {
 int pollPlayInput(InputEvent& event) {
     uint32_t now = biosTickCount();
     if (static_cast<int32_t>(now - lastAnimationTick) < 0) lastAnimationTick = now;
-    // Unlike any reading, so that the first pass puts the pointer at the mouse.
-    InputEvent previous{INT16_MIN, INT16_MIN, 0, 0, 0};
+    InputEvent previous = POSITION_UNSEEN;
     for (;;) {
         restartSongAtEnd();
         tickCountdown();
@@ -358,19 +326,7 @@ int pollPlayInput(InputEvent& event) {
         animationStep();
         if (key != KEY_NONE) return key;
         if (gameState.timeLeft < 1) return POLL_TIME_OUT;
-        if (!mousePresent) {
-            animatePointer(pointerState.requestedX, pointerState.requestedY);
-            continue;
-        }
-        bool buttonDown = anyButtonDown(event);
-        if (samePosition(event, previous)) {
-            animatePointer(event.x, event.y);
-            if (!buttonDown) continue;
-        } else if (!buttonDown) {
-            movePointer(event.x, event.y);
-            previous = event;
-            continue;
-        }
+        if (!awaitClickStep(event, previous)) continue;
         followUntilReleased(event);
         return 0;
     }

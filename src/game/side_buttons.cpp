@@ -11,6 +11,7 @@
 #include "game/connection.h"
 #include "game/countdown.h"
 #include "game/match_effects.h"
+#include "game/picking.h"
 #include "game/play_loop.h"
 #include "game/power_up_counters.h"
 #include "input/input.h"
@@ -117,26 +118,6 @@ namespace {
 
 constexpr int NO_CELL = -1;
 constexpr int POWER_UP_START_CELL = 45;  // column 6, row 3
-constexpr int HIGHEST_PICKABLE_CODE = WALL - 1;
-
-// The board area in which an arrow key first takes the cell under the pointer.
-constexpr int POINTER_BOARD_LEFT = 52, POINTER_BOARD_RIGHT = 311;
-constexpr int POINTER_BOARD_TOP = 9, POINTER_BOARD_BOTTOM = 190;
-
-constexpr int16_t PICK_TONE_HZ = 400;
-constexpr float PICK_TONE_SECONDS = 0.01f;
-constexpr int16_t MISMATCH_TONE_HZ = 2600;
-constexpr float MISMATCH_TONE_SECONDS = 0.07f;
-constexpr float HOP_SECONDS = 0.06f;
-
-void pickTone() { tone(PICK_TONE_HZ, PICK_TONE_SECONDS, 1); }
-void mismatchTone() { tone(MISMATCH_TONE_HZ, MISMATCH_TONE_SECONDS, 1); }
-
-void hop(int cell) {
-    liftTile(cell, 0);
-    delaySeconds(HOP_SECONDS);
-    dropTile(cell, 0);
-}
 
 void movePointerToCell(int cell) {
     int x = 0, y = 0;
@@ -146,19 +127,12 @@ void movePointerToCell(int cell) {
 
 bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
 
-bool pointerOverBoard() {
-    int x = pointerState.requestedX, y = pointerState.requestedY;
-    return x > POINTER_BOARD_LEFT && x < POINTER_BOARD_RIGHT && y > POINTER_BOARD_TOP && y < POINTER_BOARD_BOTTOM;
-}
-
 // An arrow key moves the loop's cursor, going on from where the mouse left
 // the pointer over the board; the pointer follows a changed cursor.
 void moveLoopCursor(int* cursor, int key) {
     int cell = *cursor;
-    if (pointerOverBoard()) {
-        int under = cellAtPoint(pointerState.requestedX, pointerState.requestedY);
-        if (under >= 0) cell = under;
-    }
+    int under = cellUnderPointer();
+    if (under >= 0) cell = under;
     cell = powerUpCursorAfterKey(cell, key);
     if (cell != *cursor) movePointerToCell(cell);
     *cursor = cell;
@@ -216,7 +190,7 @@ bool pickFreely(int cell, int* first) {
     if (*first == NO_CELL) {
         *first = cell;
         pickTone();
-        hop(cell);
+        hopTile(cell);
         return false;
     }
     if (cell == *first) return false;
@@ -226,7 +200,7 @@ bool pickFreely(int cell, int* first) {
         return false;
     }
     pickTone();
-    hop(cell);
+    hopTile(cell);
     eraseCellPointerHidden(cellColumn(*first), cellRow(*first));
     eraseCellPointerHidden(cellColumn(cell), cellRow(cell));
     explodePair(cellColumn(*first), cellRow(*first), cellColumn(cell), cellRow(cell));
@@ -311,11 +285,11 @@ void putSpecialsBack(const VisitOrder& order, const int8_t lifted[BOARD_CELLS]) 
 // second tile the pick starts over.
 void pickDuringPeriod(int cell, int* first) {
     int code = board.cells[cell];
-    if (code < 0 || code > HIGHEST_PICKABLE_CODE) return;
+    if (!isPickable(code)) return;
     if (*first == NO_CELL) {
         *first = cell;
         pickTone();
-        hop(cell);
+        hopTile(cell);
         return;
     }
     if (cell == *first) return;
@@ -326,7 +300,7 @@ void pickDuringPeriod(int cell, int* first) {
         return;
     }
     pickTone();
-    hop(cell);
+    hopTile(cell);
     if (!tryConnect(firstCell, cell, MODE_MATCH)) {
         showNearestPath(firstCell, cell);
         return;

@@ -7,15 +7,12 @@
 #include "input/pointer.h"
 #include "levels/level_file.h"
 #include "resources/backdrop.h"
-#include "ui/bitmap.h"
 #include "ui/dialog.h"
-#include "ui/scratch_buffer.h"
+#include "ui/screens.h"
 
 namespace {
 
-// The strip the name field covers, its label and its BIOS cells.
-constexpr int NAME_STRIP_X = 50, NAME_STRIP_Y = 4, NAME_STRIP_WIDTH = 240, NAME_STRIP_HEIGHT = 16;
-constexpr int NAME_LABEL_X = 50, NAME_LABEL_Y = 5;
+// The name field's label and its BIOS cells.
 constexpr const char* NAME_LABEL = "FILENAME :                         ";
 constexpr int NAME_FIELD_COLUMN = 15, NAME_FIELD_ROW = 1;
 constexpr int NAME_BUFFER_SIZE = 40;
@@ -24,13 +21,7 @@ constexpr const char* PICTURE_EXTENSION = ".Z";
 // Lets the player type the picture file's name into `name`.
 void askForName(char* name) {
     char field[NAME_BUFFER_SIZE] = {};
-    getBitmap(NAME_STRIP_X, NAME_STRIP_Y, NAME_STRIP_WIDTH, NAME_STRIP_HEIGHT, scratchBuffer);
-    drawLabel(NAME_LABEL_X, NAME_LABEL_Y, NAME_LABEL);
-    editTextField(NAME_FIELD_COLUMN, NAME_FIELD_ROW, field, BOX_TEXT_COLOUR, BOX_COLOUR, IMPORT_NAME_VISIBLE,
-                  IMPORT_NAME_LENGTH);
-    setPointerVisible(0);
-    putBitmap(NAME_STRIP_X, NAME_STRIP_Y, scratchBuffer);
-    setPointerVisible(1);
+    editTopStripField(NAME_LABEL, NAME_FIELD_COLUMN, NAME_FIELD_ROW, field, IMPORT_NAME_VISIBLE, IMPORT_NAME_LENGTH);
     typedPictureName(field, name);
 }
 

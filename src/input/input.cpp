@@ -64,16 +64,36 @@ void trackUntilRelease(InputEvent& previous) {
     InputEvent last = previous;
     do {
         pollInput(previous);
-        if (samePosition(previous, last)) {
-            animatePointer(previous.x, previous.y);
-        } else {
-            movePointer(previous.x, previous.y);
-            last = previous;
-        }
+        followHeldClick(previous, last);
     } while (anyButtonDown(previous));
 }
 
 }  // namespace
+
+bool awaitClickStep(const InputEvent& event, InputEvent& previous) {
+    if (!mousePresent) {
+        animatePointer(pointerState.requestedX, pointerState.requestedY);
+        return false;
+    }
+    bool buttonDown = anyButtonDown(event);
+    if (samePosition(event, previous)) {
+        animatePointer(event.x, event.y);
+        return buttonDown;
+    }
+    if (buttonDown) return true;
+    movePointer(event.x, event.y);
+    previous = event;
+    return false;
+}
+
+void followHeldClick(const InputEvent& event, InputEvent& last) {
+    if (samePosition(event, last)) {
+        animatePointer(event.x, event.y);
+    } else {
+        movePointer(event.x, event.y);
+        last = event;
+    }
+}
 
 MouseReading peekMouse() {
     MouseReading reading = readMouseDriver();
@@ -125,24 +145,11 @@ int16_t waitKeyOrClick() {
 }
 
 int16_t waitClickTracking(InputEvent& event) {
-    // Unlike any reading, so that the first poll moves the pointer.
-    InputEvent previous{INT16_MIN, INT16_MIN, 0, 0, 0};
+    InputEvent previous = POSITION_UNSEEN;
     for (;;) {
         int16_t key = pollInput(event);
         if (key != KEY_NONE) return key;
-        if (!mousePresent) {
-            animatePointer(pointerState.requestedX, pointerState.requestedY);
-            continue;
-        }
-        bool buttonDown = anyButtonDown(event);
-        if (samePosition(event, previous)) {
-            animatePointer(event.x, event.y);
-            if (!buttonDown) continue;
-        } else if (!buttonDown) {
-            movePointer(event.x, event.y);
-            previous = event;
-            continue;
-        }
+        if (!awaitClickStep(event, previous)) continue;
         trackUntilRelease(previous);
         event.x = previous.x;
         event.y = previous.y;

@@ -59,6 +59,19 @@ int16_t waitKeyOrClick();
 // where the buttons were released and the buttons that were pressed.
 int16_t waitClickTracking(InputEvent& event);
 
+// The pointer's part of a wait for a key or a click, one poll at a time.
+// `previous` starts as POSITION_UNSEEN (unlike any reading, so that the first
+// poll puts the pointer at the mouse). Without a mouse the pointer shimmers
+// where it was last put; a mouse at rest makes it shimmer, a moved one
+// carries it along (previous takes the new position) unless a button is
+// down. True when a button is down: a click has begun.
+constexpr InputEvent POSITION_UNSEEN = {INT16_MIN, INT16_MIN, 0, 0, 0};
+bool awaitClickStep(const InputEvent& event, InputEvent& previous);
+
+// The pointer's part of one poll while the buttons of a click are held: a
+// new position carries it along (noted in `last`), at rest it shimmers.
+void followHeldClick(const InputEvent& event, InputEvent& last);
+
 // One reading of the mouse driver in screen pixels.
 struct MouseReading {
     int16_t x, y;

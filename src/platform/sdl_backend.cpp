@@ -254,6 +254,32 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
     return renderer;
 }
 
+// A texture kept from frame to frame, made anew only when it is wanted at
+// another size.
+struct KeptTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+// The kept texture at width x height, or a new one of the format and access
+// with the scale mode; nullptr when it cannot be made.
+SDL_Texture* keepTexture(SDL_Renderer* renderer, KeptTexture& kept, int width, int height, Uint32 format,
+                         int access, SDL_ScaleMode scaleMode) {
+    if (kept.texture != nullptr && kept.width == width && kept.height == height) return kept.texture;
+    if (kept.texture != nullptr) SDL_DestroyTexture(kept.texture);
+    kept.texture = SDL_CreateTexture(renderer, format, access, width, height);
+    if (kept.texture == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(kept.texture, scaleMode);
+    kept.width = width;
+    kept.height = height;
+    return kept.texture;
+}
+
+void dropTexture(KeptTexture& kept) {
+    if (kept.texture != nullptr) SDL_DestroyTexture(kept.texture);
+    kept = KeptTexture{};
+}
+
 // ---- The backend -------------------------------------------------------------
 
 class SdlBackend final : public HostBackend {
@@ -294,10 +320,8 @@ private:
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* sourceTexture = nullptr;
-    int sourceWidth = 0, sourceHeight = 0;
-    SDL_Texture* scaledTexture = nullptr;
-    int scaledWidth = 0, scaledHeight = 0;
+    KeptTexture source;
+    KeptTexture scaled;
     bool targetsSupported = false;
     RgbImage image;
 
@@ -581,34 +605,19 @@ void SdlBackend::presentIfDue() {
 }
 
 bool SdlBackend::prepareSourceTexture(int width, int height) {
-    if (sourceTexture != nullptr && sourceWidth == width && sourceHeight == height) return true;
-    if (sourceTexture != nullptr) SDL_DestroyTexture(sourceTexture);
-    sourceTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (sourceTexture == nullptr) return false;
-    SDL_SetTextureScaleMode(sourceTexture, SDL_ScaleModeNearest);
-    sourceWidth = width;
-    sourceHeight = height;
-    return true;
+    return keepTexture(renderer, source, width, height, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                       SDL_ScaleModeNearest) != nullptr;
 }
 
 SDL_Texture* SdlBackend::prepareScaledTexture(int width, int height) {
     if (!targetsSupported) return nullptr;
-    if (scaledTexture != nullptr && scaledWidth == width && scaledHeight == height) return scaledTexture;
-    if (scaledTexture != nullptr) SDL_DestroyTexture(scaledTexture);
-    scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (scaledTexture == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
-    scaledWidth = width;
-    scaledHeight = height;
-    return scaledTexture;
+    return keepTexture(renderer, scaled, width, height, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                       SDL_ScaleModeLinear);
 }
 
 void SdlBackend::dropTextures() {
-    if (sourceTexture != nullptr) SDL_DestroyTexture(sourceTexture);
-    if (scaledTexture != nullptr) SDL_DestroyTexture(scaledTexture);
-    sourceTexture = nullptr;
-    scaledTexture = nullptr;
-    sourceWidth = sourceHeight = scaledWidth = scaledHeight = 0;
+    dropTexture(source);
+    dropTexture(scaled);
 }
 
 // The display is blown up by whole numbers with sharp pixels into a target
@@ -618,7 +627,7 @@ void SdlBackend::present() {
     renderDisplay(image);
     if (image.width <= 0 || image.height <= 0) return;
     if (!prepareSourceTexture(image.width, image.height)) return;
-    SDL_UpdateTexture(sourceTexture, nullptr, image.pixels.data(), image.width * 3);
+    SDL_UpdateTexture(source.texture, nullptr, image.pixels.data(), image.width * 3);
 
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
@@ -627,12 +636,12 @@ void SdlBackend::present() {
 
     int width = image.width * wholeScaleFactor(rect.width, image.width);
     int height = image.height * wholeScaleFactor(rect.height, image.height);
-    SDL_Texture* scaled = prepareScaledTexture(width, height);
-    SDL_Texture* shown = sourceTexture;
-    if (scaled != nullptr && SDL_SetRenderTarget(renderer, scaled) == 0) {
-        SDL_RenderCopy(renderer, sourceTexture, nullptr, nullptr);
+    SDL_Texture* target = prepareScaledTexture(width, height);
+    SDL_Texture* shown = source.texture;
+    if (target != nullptr && SDL_SetRenderTarget(renderer, target) == 0) {
+        SDL_RenderCopy(renderer, source.texture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, nullptr);
-        shown = scaled;
+        shown = target;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

@@ -14,6 +14,7 @@
 #include "sound/delay.h"
 #include "sound/speaker_effects.h"
 #include "ui/bitmap.h"
+#include "ui/dialog.h"
 #include "ui/font.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
@@ -177,6 +178,18 @@ bool scrollBanner(const TitleWork& work, const uint8_t* banner, int endX) {
     return true;
 }
 
+// A fresh backdrop and the left panel from two entries, the lower one from
+// row `split` on, with the separator line just above it. The pointer stays
+// hidden.
+void drawSplitPanel(int topEntry, int bottomEntry, int split) {
+    setPointerVisible(0);
+    prepareBackdrop();
+    showEntry(0, 0, RESOURCE_ARCHIVE, topEntry);
+    showEntry(0, split, RESOURCE_ARCHIVE, bottomEntry);
+    setPointerVisible(0);
+    drawFrame(0, split - 1, PANEL_RIGHT, split - 1, SEPARATOR_COLOUR);
+}
+
 }  // namespace
 
 uint8_t fadeLevel(uint8_t target, int step) {
@@ -243,12 +256,7 @@ void drawMenuScreen() {
 }
 
 void drawPlayScreen() {
-    setPointerVisible(0);
-    prepareBackdrop();
-    showEntry(0, 0, RESOURCE_ARCHIVE, PLAY_PANEL_TOP_ENTRY);
-    showEntry(0, PLAY_PANEL_SPLIT, RESOURCE_ARCHIVE, PLAY_PANEL_BOTTOM_ENTRY);
-    setPointerVisible(0);
-    drawFrame(0, PLAY_PANEL_SPLIT - 1, PANEL_RIGHT, PLAY_PANEL_SPLIT - 1, SEPARATOR_COLOUR);
+    drawSplitPanel(PLAY_PANEL_TOP_ENTRY, PLAY_PANEL_BOTTOM_ENTRY, PLAY_PANEL_SPLIT);
     drawBackdrop();
     resetBoardForDrawing();
     drawBoard();
@@ -259,17 +267,22 @@ void drawPlayScreen() {
 }
 
 void drawEditorScreen() {
-    setPointerVisible(0);
-    prepareBackdrop();
-    showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_TOP_ENTRY);
-    showEntry(0, EDITOR_PANEL_SPLIT, RESOURCE_ARCHIVE, EDITOR_PANEL_BOTTOM_ENTRY);
-    setPointerVisible(0);
-    drawFrame(0, EDITOR_PANEL_SPLIT - 1, PANEL_RIGHT, EDITOR_PANEL_SPLIT - 1, SEPARATOR_COLOUR);
+    drawSplitPanel(EDITOR_PANEL_TOP_ENTRY, EDITOR_PANEL_BOTTOM_ENTRY, EDITOR_PANEL_SPLIT);
     drawNumber(EDITOR_LEVEL_X, EDITOR_LEVEL_Y, gameState.level, LEVEL_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
     drawNumber(EDITOR_TIME_X, EDITOR_TIME_Y, gameState.timeLeft, TIME_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
     drawText(EDITOR_PASSWORD_X, EDITOR_PASSWORD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
     drawPowerUpCounters(EDITOR_PIPS_TOP);
     drawBackdrop();
+    setPointerVisible(1);
+}
+
+void editTopStripField(const char* label, int column, int row, char* buffer, int visibleWidth, int maxLength) {
+    setPointerVisible(0);
+    getBitmap(TOP_STRIP_X, TOP_STRIP_Y, TOP_STRIP_WIDTH, TOP_STRIP_HEIGHT, scratchBuffer);
+    drawLabel(TOP_STRIP_X, TOP_STRIP_Y + 1, label);
+    editTextField(column, row, buffer, BOX_TEXT_COLOUR, BOX_COLOUR, visibleWidth, maxLength);
+    setPointerVisible(0);
+    putBitmap(TOP_STRIP_X, TOP_STRIP_Y, scratchBuffer);
     setPointerVisible(1);
 }
 

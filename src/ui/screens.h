@@ -1,7 +1,8 @@
 // The screens whose layout is fixed and the small effects several screens
 // share: the fade-in of a palette, the pressed look of a screen button, the
 // main menu picture, the frames of the play screen and of the level manager,
-// and the title sequence shown once at start-up.
+// the text field over the top strip, and the title sequence shown once at
+// start-up.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,14 @@ void drawPlayScreen();
 // 52), level number, time allowance, password and pips. The caller draws the
 // board.
 void drawEditorScreen();
+
+// A text field over the strip at the top of the play area, 240 x 16 from
+// (50, 4): with the pointer hidden the strip is saved in scratchBuffer, the
+// label drawn one pixel lower, and the player types into `buffer` with
+// editTextField at BIOS cell (column, row) in the box colours; then the strip
+// comes back and the pointer is shown.
+constexpr int TOP_STRIP_X = 50, TOP_STRIP_Y = 4, TOP_STRIP_WIDTH = 240, TOP_STRIP_HEIGHT = 16;
+void editTopStripField(const char* label, int column, int row, char* buffer, int visibleWidth, int maxLength);
 
 // The title: the picture (entry 73) fades in, its lettering flashes through
 // random colours and the two banners (entries 75 and 76) scroll along its

@@ -22,16 +22,14 @@
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 
+#include "support/fixture_levels.h"
+#include "support/scratch_folder.h"
+#include "support/test_host.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Tile {
-    int column, row, code;
-};
-
 // What the script leaves: the wall pair and the three gate pairs, closed.
-const std::vector<Tile> LEFT_AT_THE_END = {
+const std::vector<FixtureTile> LEFT_AT_THE_END = {
     {8, 5, WALL}, {10, 5, WALL}, {2, 1, GATE_LONG}, {4, 1, GATE_LONG},
     {8, 1, GATE_MEDIUM}, {10, 1, GATE_MEDIUM}, {2, 5, GATE_SHORT}, {4, 5, GATE_SHORT},
 };
@@ -43,37 +41,22 @@ int countTiles() {
     return count;
 }
 
-class DemonstrationTest : public ::testing::Test {
+class DemonstrationTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_demo_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        initMouse();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_demo_"));
+        startGraphicsTestHost();
         writePlayTestArchive();
         ASSERT_EQ(loadResidentResources(), 0);
     }
     void TearDown() override {
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopGraphicsTestHost();
+        leaveScratchFolder();
     }
 
     // Runs the demonstration with the script; the seconds it took.
     double run(const std::string& text) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text, commands, error)) << error;
-        double start = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += start;
-        installScript(commands);
+        double start = installScriptFromNow(text);
         try {
             runDemonstration();
         } catch (const HostQuit&) {
@@ -81,8 +64,6 @@ protected:
         }
         return hostSeconds() - start;
     }
-
-    fs::path previous, folder;
 };
 
 TEST_F(DemonstrationTest, TheBoardHoldsSeventeenPairs) {
@@ -104,7 +85,7 @@ TEST_F(DemonstrationTest, TheScriptEndsWithTheWallsAndSixClosedGatesOnTheBoard) 
     // A held mouse button does not end it.
     double seconds = run("wait 500\nmove 100 100\ndown left\n");
     EXPECT_EQ(countTiles(), static_cast<int>(LEFT_AT_THE_END.size()));
-    for (const Tile& t : LEFT_AT_THE_END)
+    for (const FixtureTile& t : LEFT_AT_THE_END)
         EXPECT_EQ(board.cells[cellIndex(t.column, t.row)], t.code) << t.column << "," << t.row;
     for (int cell = 0; cell < BOARD_CELLS; ++cell) EXPECT_EQ(cellTimers[cell], 0) << cell;
     // Thirteen pairs matched, about 1.4 s a move besides the paths, and the

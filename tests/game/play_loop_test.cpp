@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/game_test_archive.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_file.h"
@@ -32,6 +33,12 @@
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
 
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
+#include "support/scratch_folder.h"
+#include "support/test_host.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -41,100 +48,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Tile {
-    int column, row, code;
-};
-
-struct LevelPlan {
-    std::vector<Tile> tiles;
-    int time = 500;
-    int16_t powerUps[4] = {0, 0, 0, 0};
-};
-
-// The screen spot of a cell, where the scripts click.
-std::string spot(int column, int row) {
-    int x = 0, y = 0;
-    pointerSpot(cellIndex(column, row), &x, &y);
-    return std::to_string(x) + " " + std::to_string(y);
-}
-
-// An archive with every entry the play screen and the resident slots load:
-// tiles 1..48 (20 x 26, face n filled with colour 10 + n), small panels and
-// icons, removal frames, and palettes whose entry c is (c, 255 - c, 3c).
-void writeFixtureArchive() {
-    constexpr int ENTRY_COUNT = 72;
-    std::vector<uint8_t> palette(768);
-    for (int c = 0; c < 256; ++c) {
-        palette[3 * c] = static_cast<uint8_t>(c);
-        palette[3 * c + 1] = static_cast<uint8_t>(255 - c);
-        palette[3 * c + 2] = static_cast<uint8_t>(3 * c);
-    }
-    std::vector<std::vector<uint8_t>> pixels(ENTRY_COUNT);
-    std::vector<ZPictureEntry> entries(ENTRY_COUNT);
-    for (int n = 1; n <= ENTRY_COUNT; ++n) {
-        int width = 4, height = 4;
-        if (n <= RESIDENT_TILE_COUNT) width = 20, height = 26;
-        if (n >= FIRST_COUNTER_ICON_ENTRY && n < FIRST_COUNTER_ICON_ENTRY + COUNTER_ICON_COUNT) width = 7, height = 7;
-        if (n >= FIRST_REMOVAL_FRAME_ENTRY && n <= GAME_PALETTE_ENTRY) width = 29, height = 33;
-        pixels[n - 1].assign(static_cast<size_t>(width * height), static_cast<uint8_t>(10 + n));
-        entries[n - 1] = ZPictureEntry{Z_KIND_INDEXED, width, height, 0, 0, palette.data(), pixels[n - 1].data()};
-    }
-    ASSERT_EQ(writeArchive(RESOURCE_ARCHIVE, entries.data(), ENTRY_COUNT), 0);
-}
-
-void appendFixtureLevel(const LevelPlan& plan) {
-    std::memset(board.cells, EMPTY, sizeof board.cells);
-    for (const Tile& t : plan.tiles) board.cells[cellIndex(t.column, t.row)] = static_cast<int8_t>(t.code);
-    gameState.timeLeft = static_cast<int16_t>(plan.time);
-    std::copy(plan.powerUps, plan.powerUps + 4, gameState.powerUps);
-    std::memcpy(currentPassword, "PASS", 5);
-    ASSERT_EQ(appendLevel(), LEVEL_OK);
-}
-
-// How often the speaker started a tone of about `hz` (the timer's divisor
-// rounds the frequency).
-int tonesOf(const std::vector<SpeakerChange>& changes, double hz) {
-    int count = 0;
-    for (const SpeakerChange& c : changes)
-        if (c.on && c.frequency > hz * 0.99 && c.frequency < hz * 1.01) ++count;
-    return count;
-}
-
-class PlayLoopTest : public ::testing::Test {
+class PlayLoopTest : public LevelScreenTest {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_play_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        initMouse();
-        soundOn = 1;
-        playMode = 0;
-        resetGameState();
-        writeFixtureArchive();
-        ASSERT_EQ(loadResidentResources(), 0);
-        levelFile.levelCount = 0;
-        ASSERT_EQ(openLevelFile(), LEVEL_OK);
-    }
-    void TearDown() override {
-        closeLevelFile();
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    void SetUp() override { startWithPlayArchive("pairpix_play_"); }
+    void TearDown() override { stopLevelScreen(); }
 
     // The two-pair level most cases use: code 5 at A (0, 0) and B (1, 0),
     // code 6 at C (3, 0) and D (4, 0), a lone tile far away so that the
     // board is never cleared, and below A a pair of gates around a wall
     // (they connect through the rim).
-    static LevelPlan twoPairs() {
-        LevelPlan plan;
+    static FixtureLevel twoPairs() {
+        FixtureLevel plan;
         plan.tiles = {{0, 0, 5}, {1, 0, 5}, {3, 0, 6}, {4, 0, 6}, {12, 6, 9},
                       {0, 1, GATE_SHORT}, {0, 2, WALL}, {0, 3, GATE_SHORT}};
         return plan;
@@ -143,12 +67,7 @@ protected:
     // Runs one game with the script (times from now on the virtual clock);
     // gives the speaker changes heard meanwhile.
     std::vector<SpeakerChange> play(const std::string& text) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text, commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += now;
-        installScript(commands);
+        installScriptFromNow(text);
         clearSpeaker();
         try {
             playGame();
@@ -160,8 +79,6 @@ protected:
 
     static int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
     bool highScoreFileExists() const { return fs::exists(folder / "RESOURCE.HI"); }
-
-    fs::path previous, folder;
 };
 
 // ---- The cursor ---------------------------------------------------------------------
@@ -196,7 +113,7 @@ TEST(PlayCursorTest, ArrowKeysFollowTheBoardAndButtonRules) {
 // ---- Picking -------------------------------------------------------------------------
 
 TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach) {
-    LevelPlan plan = twoPairs();
+    FixtureLevel plan = twoPairs();
     // Two more pairs for the keyboard: (0, 4)/(0, 5) and (6, 3)/(6, 4).
     plan.tiles.insert(plan.tiles.end(), {{0, 4, 7}, {0, 5, 7}, {6, 3, 8}, {6, 4, 8}});
     appendFixtureLevel(plan);
@@ -213,14 +130,14 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
                          "move 165 106\n"  // over (5, 3): the keys go on from there
                          "wait 400\nkey right\nwait 400\nkey enter\nwait 400\n"
                          "key down\nwait 400\nkey enter\nwait 400\n"
-                         "click " + spot(0, 0) + "\nwait 400\nclick " + spot(1, 0) + "\nwait 600\nkey esc\n";
+                         "click " + cellSpot(0, 0) + "\nwait 400\nclick " + cellSpot(1, 0) + "\nwait 600\nkey esc\n";
     uint32_t start = biosTickCount();
     play(script);
     // The countdown took one unit for every 18 ticks the run lasted.
     int unitsPassed = static_cast<int>((biosTickCount() - start) / 18);
     EXPECT_EQ(gameState.score, 3 * 30);
     EXPECT_NEAR(gameState.timeLeft, 500 + 3 * 2 - unitsPassed, 1);
-    for (Tile t : std::vector<Tile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
+    for (FixtureTile t : std::vector<FixtureTile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
         EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
     EXPECT_EQ(playState.cursorCell, cellIndex(1, 0));  // a clicked cell takes the cursor
     EXPECT_EQ(gameState.inPlay, 0);
@@ -228,9 +145,9 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
 }
 
 TEST_F(PlayLoopTest, ClicksThatMustNotPick) {
-    const std::string A = spot(0, 0), B = spot(1, 0), C = spot(3, 0), D = spot(4, 0);
-    const std::string gate = spot(0, 1), wall = spot(0, 2), empty = spot(1, 1);
-    const std::string openGates = "click " + gate + "\nclick " + spot(0, 3) + "\n";
+    const std::string A = cellSpot(0, 0), B = cellSpot(1, 0), C = cellSpot(3, 0), D = cellSpot(4, 0);
+    const std::string gate = cellSpot(0, 1), wall = cellSpot(0, 2), empty = cellSpot(1, 1);
+    const std::string openGates = "click " + gate + "\nclick " + cellSpot(0, 3) + "\n";
     struct Case {
         const char* what;
         std::string script;
@@ -278,18 +195,18 @@ TEST_F(PlayLoopTest, ClicksThatMustNotPick) {
 
 TEST_F(PlayLoopTest, PickingSoundsLowThenHighForDifferentTiles) {
     appendFixtureLevel(twoPairs());
-    std::string script = "wait 100\nclick " + spot(0, 0) + "\nwait 200\nclick " + spot(3, 0) +
-                         "\nwait 200\nclick " + spot(0, 2) + "\nwait 200\nkey esc\n";
+    std::string script = "wait 100\nclick " + cellSpot(0, 0) + "\nwait 200\nclick " + cellSpot(3, 0) +
+                         "\nwait 200\nclick " + cellSpot(0, 2) + "\nwait 200\nkey esc\n";
     std::vector<SpeakerChange> heard = play(script);
     EXPECT_EQ(tonesOf(heard, 2600), 1);
     EXPECT_GE(tonesOf(heard, 400), 1);  // the first pick (the countdown clicks at 400 Hz too)
 }
 
 TEST_F(PlayLoopTest, MatchedGatesOpenWithoutScoreOrTime) {
-    LevelPlan plan = twoPairs();
+    FixtureLevel plan = twoPairs();
     plan.tiles.insert(plan.tiles.end(), {{6, 0, GATE_MEDIUM}, {7, 0, GATE_MEDIUM}});
     appendFixtureLevel(plan);
-    play("wait 100\nclick " + spot(6, 0) + "\nwait 200\nclick " + spot(7, 0) + "\nwait 300\nkey esc\n");
+    play("wait 100\nclick " + cellSpot(6, 0) + "\nwait 200\nclick " + cellSpot(7, 0) + "\nwait 300\nkey esc\n");
     EXPECT_EQ(code(6, 0), -GATE_MEDIUM);
     EXPECT_EQ(code(7, 0), -GATE_MEDIUM);
     EXPECT_EQ(gameState.score, 0);
@@ -309,7 +226,7 @@ std::vector<uint8_t> bannerArea(const uint8_t* rgb, int width, int height) {
 }
 
 TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
-    LevelPlan plan = twoPairs();
+    FixtureLevel plan = twoPairs();
     plan.time = 3;
     appendFixtureLevel(plan);
     std::string shot = (folder / "game_over.png").string();
@@ -338,10 +255,10 @@ TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
 }
 
 TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
-    LevelPlan first;
+    FixtureLevel first;
     first.tiles = {{2, 2, 11}, {3, 2, 11}};
     first.time = 40;
-    LevelPlan second;
+    FixtureLevel second;
     second.tiles = {{5, 5, 12}, {5, 6, 12}, {8, 0, WALL}};
     second.time = 20;
     second.powerUps[0] = 3;
@@ -349,9 +266,9 @@ TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
     second.powerUps[2] = 3;  // 2700 bonus points: a score for the table
     appendFixtureLevel(first);
     appendFixtureLevel(second);
-    std::string script = "wait 100\nclick " + spot(2, 2) + "\nwait 200\nclick " + spot(3, 2) +
+    std::string script = "wait 100\nclick " + cellSpot(2, 2) + "\nwait 200\nclick " + cellSpot(3, 2) +
                          "\nwait 2000\n"  // the bonus of level 1
-                         "click " + spot(5, 5) + "\nwait 200\nclick " + spot(5, 6) +
+                         "click " + cellSpot(5, 5) + "\nwait 200\nclick " + cellSpot(5, 6) +
                          "\nwait 6000\n"  // the bonus of level 2, then the name
                          "key z\nwait 300\nkey e\nwait 300\nkey d\nwait 300\nkey enter\n"
                          "wait 3000\nkey esc\n";

@@ -32,6 +32,12 @@
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
+#include "support/scratch_folder.h"
+#include "support/test_host.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -41,94 +47,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Tile {
-    int column, row, code;
-};
-
-struct Level {
-    std::vector<Tile> tiles;
-    int time = 500;
-    int16_t powerUps[4] = {0, 0, 0, 0};
-    const char* password = "PASS";
-};
-
 constexpr int PIP_COLOUR_OF_FIRST_POWER_UP = 10 + FIRST_COUNTER_ICON_ENTRY;
-
-std::string spot(int column, int row) {
-    int x = 0, y = 0;
-    pointerSpot(cellIndex(column, row), &x, &y);
-    return std::to_string(x) + " " + std::to_string(y);
-}
-
-int tonesOf(const std::vector<SpeakerChange>& changes, double hz) {
-    int count = 0;
-    for (const SpeakerChange& c : changes)
-        if (c.on && c.frequency > hz * 0.99 && c.frequency < hz * 1.01) ++count;
-    return count;
-}
 
 // Code 5 at (1, 1) walled in on all four sides, its partner at (5, 5): a
 // pair that only a power-up can take.
-std::vector<Tile> walledInPair() {
+std::vector<FixtureTile> walledInPair() {
     return {{1, 1, 5}, {0, 1, WALL}, {2, 1, WALL}, {1, 0, WALL}, {1, 2, WALL}, {5, 5, 5}};
 }
 
-constexpr Tile LONE_TILE = {12, 6, 9};  // keeps the board from being cleared
+constexpr FixtureTile LONE_TILE = {12, 6, 9};  // keeps the board from being cleared
 
-class SideButtonsTest : public ::testing::Test {
+class SideButtonsTest : public LevelScreenTest {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_buttons_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        initMouse();
-        soundOn = 1;
-        playMode = 0;
-        resetGameState();
-        writePlayTestArchive();
-        ASSERT_EQ(loadResidentResources(), 0);
-        levelFile.levelCount = 0;
-        ASSERT_EQ(openLevelFile(), LEVEL_OK);
-    }
-    void TearDown() override {
-        closeLevelFile();
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    void SetUp() override { startWithPlayArchive("pairpix_buttons_"); }
+    void TearDown() override { stopLevelScreen(); }
 
     // Starts the level file afresh with these levels.
-    void useLevels(const std::vector<Level>& levels) {
+    void useLevels(const std::vector<FixtureLevel>& levels) {
         closeLevelFile();
         fs::remove(folder / "RESOURCE.LVL");
         levelFile.levelCount = 0;
         ASSERT_EQ(openLevelFile(), LEVEL_OK);
-        for (const Level& level : levels) {
-            std::memset(board.cells, EMPTY, sizeof board.cells);
-            for (const Tile& t : level.tiles) board.cells[cellIndex(t.column, t.row)] = static_cast<int8_t>(t.code);
-            gameState.timeLeft = static_cast<int16_t>(level.time);
-            std::copy(level.powerUps, level.powerUps + 4, gameState.powerUps);
-            std::memcpy(currentPassword, level.password, 5);
-            ASSERT_EQ(appendLevel(), LEVEL_OK);
-        }
+        for (const FixtureLevel& level : levels) ASSERT_NO_FATAL_FAILURE(appendFixtureLevel(level));
         resetGameState();
     }
 
     // One game with the script (times from now); the speaker meanwhile.
     std::vector<SpeakerChange> play(const std::string& text, int32_t score = 0) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text, commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += now;
-        installScript(commands);
+        installScriptFromNow(text);
         clearSpeaker();
         gameState.score = score;
         startTick = biosTickCount();
@@ -143,7 +89,6 @@ protected:
     uint32_t ticksTaken() const { return biosTickCount() - startTick; }
     static int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
 
-    fs::path previous, folder;
     uint32_t startTick = 0;
 };
 
@@ -152,8 +97,8 @@ protected:
 TEST_F(SideButtonsTest, AutoPairsRemovesUpToThreePairsInBoardOrderAndCostsOnlyWhenItFindsOne) {
     struct Case {
         const char* what;
-        std::vector<Tile> tiles;
-        std::vector<Tile> gone, left;
+        std::vector<FixtureTile> tiles;
+        std::vector<FixtureTile> gone, left;
         int pairs;
     } cases[] = {
         {"one connectable pair", {{3, 3, 7}, {3, 5, 7}, LONE_TILE}, {{3, 3, 7}, {3, 5, 7}}, {LONE_TILE}, 1},
@@ -168,7 +113,7 @@ TEST_F(SideButtonsTest, AutoPairsRemovesUpToThreePairsInBoardOrderAndCostsOnlyWh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Level level;
+        FixtureLevel level;
         level.tiles = c.tiles;
         level.powerUps[0] = 2;
         useLevels({level});
@@ -178,8 +123,8 @@ TEST_F(SideButtonsTest, AutoPairsRemovesUpToThreePairsInBoardOrderAndCostsOnlyWh
         EXPECT_EQ(gameState.timeLeft, 500 + 2 * c.pairs);
         EXPECT_EQ(gameState.powerUps[0], c.pairs ? 1 : 2);
         EXPECT_EQ(tonesOf(heard, 2300), 1) << "the press shows in every case";
-        for (const Tile& t : c.gone) EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
-        for (const Tile& t : c.left) EXPECT_EQ(code(t.column, t.row), t.code) << t.column << "," << t.row;
+        for (const FixtureTile& t : c.gone) EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
+        for (const FixtureTile& t : c.left) EXPECT_EQ(code(t.column, t.row), t.code) << t.column << "," << t.row;
         // One pip fewer after a use: the place at x 12 shows from a count of 2.
         EXPECT_EQ(displayMemory()[PIPS_TOP * 320 + 12], c.pairs ? 0 : PIP_COLOUR_OF_FIRST_POWER_UP);
         EXPECT_EQ(displayMemory()[PIPS_TOP * 320 + 20], PIP_COLOUR_OF_FIRST_POWER_UP);
@@ -187,7 +132,7 @@ TEST_F(SideButtonsTest, AutoPairsRemovesUpToThreePairsInBoardOrderAndCostsOnlyWh
 }
 
 TEST_F(SideButtonsTest, PowerUpsWithoutUsesAreRefusedWithoutThePress) {
-    Level level;
+    FixtureLevel level;
     level.tiles = {{3, 3, 7}, {3, 5, 7}, LONE_TILE};
     useLevels({level});
     std::vector<SpeakerChange> heard =
@@ -201,12 +146,12 @@ TEST_F(SideButtonsTest, PowerUpsWithoutUsesAreRefusedWithoutThePress) {
 // ---- Pick any pair (93, F6) -------------------------------------------------------------
 
 TEST_F(SideButtonsTest, PickAnyPairTakesAPairWithoutAPathForScoreOnly) {
-    Level level;
+    FixtureLevel level;
     level.tiles = walledInPair();
     level.tiles.push_back(LONE_TILE);
     level.powerUps[1] = 3;
     useLevels({level});
-    play("wait 40\nkey f6\nwait 100\nclick " + spot(1, 1) + "\nwait 120\nclick " + spot(5, 5) +
+    play("wait 40\nkey f6\nwait 100\nclick " + cellSpot(1, 1) + "\nwait 120\nclick " + cellSpot(5, 5) +
          "\nwait 400\nkey esc\n");
     ASSERT_LT(ticksTaken(), 18u) << "the run took more than one unit";
     EXPECT_EQ(code(1, 1), EMPTY);
@@ -230,18 +175,18 @@ TEST_F(SideButtonsTest, PickAnyPairLeftWithoutAPairGivesTheUseBack) {
         bool gameOver;
     } cases[] = {
         // Esc leaves only the power-up: the pair clicked afterwards is matched.
-        {"Esc", 500, "key f6\nwait 100\nkey esc\nwait 100\nclick " + spot(3, 3) + "\nwait 100\nclick " + spot(3, 5) +
+        {"Esc", 500, "key f6\nwait 100\nkey esc\nwait 100\nclick " + cellSpot(3, 3) + "\nwait 100\nclick " + cellSpot(3, 5) +
                          "\nwait 300\nkey esc\n",
          false},
         {"a first pick, then Esc", 500,
-         "key f6\nwait 100\nclick " + spot(3, 3) + "\nwait 100\nkey esc\nwait 100\nkey esc\n",
+         "key f6\nwait 100\nclick " + cellSpot(3, 3) + "\nwait 100\nkey esc\nwait 100\nkey esc\n",
          false},
         // Game over follows, and the table (the score does not qualify).
         {"the time running out", 2, "key f6\nwait 8000\nkey esc\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Level level;
+        FixtureLevel level;
         level.tiles = {{3, 3, 7}, {3, 5, 7}, LONE_TILE};
         level.time = c.time;
         level.powerUps[1] = 1;
@@ -276,7 +221,7 @@ TEST(PowerUpCursorTest, LeftAndRightAreClampedToTheBoardNotStoppedAtItsEdge) {
 }
 
 TEST_F(SideButtonsTest, PickAnyPairByKeyboardFromTheMiddleToBothCorners) {
-    Level level;
+    FixtureLevel level;
     level.tiles = {{12, 6, 8}, {0, 0, 8}, {1, 3, 9}, {1, 1, WALL}, {0, 1, WALL}, {1, 0, WALL}, {5, 5, 9}};
     level.powerUps[1] = 1;
     useLevels({level});
@@ -314,7 +259,7 @@ TEST_F(SideButtonsTest, BuyTimeTurnsThirtyPointsIntoAUnitAtMostFifteenTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
-        Level level;
+        FixtureLevel level;
         level.tiles = {LONE_TILE};
         level.powerUps[2] = 2;
         useLevels({level});
@@ -351,7 +296,7 @@ bool timeFieldShowsRed(const std::string& png) {
 }
 
 TEST_F(SideButtonsTest, LiftSpecialsOnABoardWithoutSpecialsStillGivesTheRedPeriod) {
-    Level level;
+    FixtureLevel level;
     level.tiles = {{3, 3, 7}, {3, 5, 7}, LONE_TILE};
     level.powerUps[0] = 1;
     level.powerUps[3] = 1;
@@ -377,17 +322,17 @@ TEST_F(SideButtonsTest, LiftSpecialsOnABoardWithoutSpecialsStillGivesTheRedPerio
 }
 
 TEST_F(SideButtonsTest, LiftSpecialsLetsAWalledInPairBeMatchedThenPutsTheWallsBack) {
-    Level level;
+    FixtureLevel level;
     level.tiles = walledInPair();
     level.tiles.insert(level.tiles.end(), {{8, 2, GATE_MEDIUM}, {10, 2, GATE_MEDIUM}, LONE_TILE});
     level.powerUps[3] = 1;
     useLevels({level});
-    play("wait 40\nkey f8\nwait 500\nclick " + spot(1, 1) + "\nwait 150\nclick " + spot(5, 5) +
+    play("wait 40\nkey f8\nwait 500\nclick " + cellSpot(1, 1) + "\nwait 150\nclick " + cellSpot(5, 5) +
          "\nwait 15500\nkey esc\n");
     EXPECT_EQ(code(1, 1), EMPTY);
     EXPECT_EQ(code(5, 5), EMPTY);
     EXPECT_EQ(gameState.score, 30);
-    for (Tile t : walledInPair())
+    for (FixtureTile t : walledInPair())
         if (t.code == WALL) EXPECT_EQ(code(t.column, t.row), WALL) << t.column << "," << t.row;
     EXPECT_EQ(code(8, 2), GATE_MEDIUM);
     EXPECT_EQ(code(10, 2), GATE_MEDIUM);
@@ -397,14 +342,14 @@ TEST_F(SideButtonsTest, LiftSpecialsLetsAWalledInPairBeMatchedThenPutsTheWallsBa
 }
 
 TEST_F(SideButtonsTest, ClearingTheBoardInThePeriodEndsItAndTheLevel) {
-    Level first;
+    FixtureLevel first;
     first.tiles = walledInPair();
     first.time = 20;  // a short bonus
     first.powerUps[3] = 1;
-    Level second;
+    FixtureLevel second;
     second.tiles = {LONE_TILE, {0, 0, 9}};
     useLevels({first, second});
-    play("wait 40\nkey f8\nwait 500\nclick " + spot(1, 1) + "\nwait 150\nclick " + spot(5, 5) +
+    play("wait 40\nkey f8\nwait 500\nclick " + cellSpot(1, 1) + "\nwait 150\nclick " + cellSpot(5, 5) +
          "\nwait 5000\nkey esc\n");
     EXPECT_EQ(gameState.level, 2);
     EXPECT_LT(ticksTaken(), 15u * 18u) << "the period ended with the cleared board";
@@ -425,10 +370,10 @@ TEST_F(SideButtonsTest, PasswordJumpLoadsTheLevelWithThatPasswordFromItsStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Level first;
+        FixtureLevel first;
         first.tiles = {{3, 3, 7}, {3, 5, 7}, LONE_TILE};
         first.password = "FRST";
-        Level second;
+        FixtureLevel second;
         second.tiles = {{6, 6, 11}, {7, 6, 11}, {0, 0, 4}};
         second.time = 321;
         second.password = "SECO";
@@ -461,9 +406,9 @@ TEST_F(SideButtonsTest, PasswordJumpLoadsTheLevelWithThatPasswordFromItsStart) {
 }
 
 TEST_F(SideButtonsTest, PasswordJumpLeftWithEscChangesNothing) {
-    Level first;
+    FixtureLevel first;
     first.tiles = {{3, 3, 7}, {3, 5, 7}, LONE_TILE};
-    Level second;
+    FixtureLevel second;
     second.tiles = {LONE_TILE};
     second.password = "SECO";
     useLevels({first, second});

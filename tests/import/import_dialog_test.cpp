@@ -28,6 +28,10 @@
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 
+#include "support/scratch_folder.h"
+#include "support/screen_checks.h"
+#include "support/test_host.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,15 +70,6 @@ Bytes tgaPicture() {
     return import_test::tgaBytes(t);
 }
 
-bool screenShows(int x, int y, const char* text, uint8_t foreground, uint8_t background) {
-    setPointerVisible(0);
-    std::vector<uint8_t> before(displayMemory(), displayMemory() + SCREEN_WIDTH * SCREEN_HEIGHT);
-    drawText(x, y, text, foreground, background);
-    bool same = std::equal(before.begin(), before.end(), displayMemory());
-    std::copy(before.begin(), before.end(), displayMemory());
-    return same;
-}
-
 // The answer to the question, then the name, one key each 100 ms.
 std::string answer(const std::string& key, const std::string& name) {
     std::string script = "wait 300\nkey " + key + "\n";
@@ -82,42 +77,24 @@ std::string answer(const std::string& key, const std::string& name) {
     return script + "wait 100\nkey enter\n";
 }
 
-class ImportDialogTest : public ::testing::Test {
+class ImportDialogTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_import_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::copy(fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.Z", folder / "RESOURCE.Z");
-        fs::create_directory(folder / "PICTURES");
-        fs::copy(fs::path(PAIRPIX_DATA_DIR) / "PICTURES" / "28.Z", folder / "PICTURES" / "28.Z");
-        fs::current_path(folder);
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        resetPointer();
-        initMouse();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_import_"));
+        copyGeneratedData(folder, {"RESOURCE.Z", "PICTURES/28.Z"});
+        startGraphicsTestHost();
         ASSERT_EQ(loadResidentResources(), 0);
         earlier = import_test::readHostFile("PICTURES/28.Z");
         ASSERT_FALSE(earlier.empty());
     }
     void TearDown() override {
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopGraphicsTestHost();
+        leaveScratchFolder();
     }
 
     int run(int level, const std::string& text) {
         gameState.level = static_cast<int16_t>(level);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text + "wait 3000\nquit\n", commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += now;
-        installScript(commands);
+        installScriptFromNow(text + "wait 3000\nquit\n");
         try {
             return importPicture();
         } catch (const HostQuit&) {
@@ -126,7 +103,6 @@ protected:
         }
     }
 
-    fs::path previous, folder;
     Bytes earlier;
 };
 

@@ -13,43 +13,19 @@
 #include "platform/script.h"
 #include "ui/screen_driver.h"
 
+#include "support/test_host.h"
+
 namespace {
 
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
-        clearKeyboard();
-        setMouseAttached(true);
-        setVideoMode(99, 0);
-        resetPointer();
-        mousePresent = 0;
+        startMouseTestHost();
     }
     void TearDown() override {
         hookKeyboard(1);
         clearKeyboard();
-        resetPointer();
-        mousePresent = 0;
-        setMouseAttached(true);
-        mouseReset();
-        stopTestHost();
-    }
-
-    // A mouse whose range is the usual one of the start-up.
-    static void setUpMouse() {
-        initMouse();
-        ASSERT_NE(mousePresent, 0);
-        setPointerRange(0, 318, 0, 198);
-    }
-
-    // Runs script lines on the game's clock from now on.
-    static void runScript(const std::string& text) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        ASSERT_TRUE(parseScript(text, commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& command : commands) command.time += now;
-        installScript(commands);
+        stopMouseTestHost();
     }
 };
 
@@ -97,7 +73,7 @@ TEST_F(InputTest, PollReportsKeysFirstThenTheMouse) {
     EXPECT_EQ(event.y, 8);
     EXPECT_FALSE(anyButtonDown(event));
 
-    setUpMouse();
+    setUpStartUpMouse();
     enterMouseMove(40, 30);
     enterMouseButton(MOUSE_RIGHT, true);
     enterMouseButton(MOUSE_MIDDLE, true);
@@ -131,26 +107,26 @@ TEST_F(InputTest, MouseWithoutDriverIsNotPresent) {
 }
 
 TEST_F(InputTest, WaitKeyOrClick) {
-    setUpMouse();
-    runScript("wait 100\nclick 20 20\n");
+    setUpStartUpMouse();
+    installScriptFromNow("wait 100\nclick 20 20\n");
     EXPECT_EQ(waitKeyOrClick(), 0);
     EXPECT_GE(hostSeconds(), 0.1);
 
     // A key typed while the button is held comes back.
-    runScript("wait 50\ndown left\nwait 50\nkey k\nwait 50\nup left\n");
+    installScriptFromNow("wait 50\ndown left\nwait 50\nkey k\nwait 50\nup left\n");
     EXPECT_EQ(waitKeyOrClick(), 'k');
     hostWait(0.2);
 
-    runScript("wait 50\nkey up\n");
+    installScriptFromNow("wait 50\nkey up\n");
     EXPECT_EQ(waitKeyOrClick(), KEY_UP);
 }
 
 TEST_F(InputTest, TrackingReportsPressedButtonAndReleasePosition) {
-    setUpMouse();
+    setUpStartUpMouse();
     setPointerShape(4);
     movePointer(5, 5);
     setPointerVisible(1);
-    runScript("wait 100\nmove 10 10\nwait 100\ndown left\nwait 100\nmove 25 20\nwait 100\nmove 40 30\n"
+    installScriptFromNow("wait 100\nmove 10 10\nwait 100\ndown left\nwait 100\nmove 25 20\nwait 100\nmove 40 30\n"
               "wait 100\nup left\n");
     InputEvent event{};
     EXPECT_EQ(waitClickTracking(event), 0);
@@ -164,12 +140,12 @@ TEST_F(InputTest, TrackingReportsPressedButtonAndReleasePosition) {
 }
 
 TEST_F(InputTest, ClickAtRestIsNotLostToTheShimmer) {
-    setUpMouse();
+    setUpStartUpMouse();
     setPointerShape(4);
     movePointer(60, 60);
     setPointerVisible(1);
     // Move, press and release all at one moment while the arrow shimmers.
-    runScript("wait 300\nclick 60 60 right\n");
+    installScriptFromNow("wait 300\nclick 60 60 right\n");
     InputEvent event{};
     EXPECT_EQ(waitClickTracking(event), 0);
     EXPECT_EQ(event.right, 1);
@@ -185,7 +161,7 @@ TEST_F(InputTest, TrackingEndsOnAKey) {
         setPointerShape(4);
         movePointer(60, 60);
         setPointerVisible(1);
-        runScript("wait 200\nkey esc\n");
+        installScriptFromNow("wait 200\nkey esc\n");
         InputEvent event{};
         double start = hostSeconds();
         EXPECT_EQ(waitClickTracking(event), KEY_ESCAPE);

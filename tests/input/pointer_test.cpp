@@ -14,6 +14,8 @@
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 
+#include "support/test_host.h"
+
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -65,20 +67,9 @@ std::vector<uint8_t> screenCopy() { return std::vector<uint8_t>(displayMemory(),
 class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
-        clearKeyboard();
-        setMouseAttached(true);
-        setVideoMode(99, 0);
-        resetPointer();
-        mousePresent = 0;
+        startMouseTestHost();
     }
-    void TearDown() override {
-        resetPointer();
-        mousePresent = 0;
-        setMouseAttached(true);
-        mouseReset();
-        stopTestHost();
-    }
+    void TearDown() override { stopMouseTestHost(); }
 
     // Checks the 16 x 16 square at (x, y) against the rows over `background`.
     static void expectDrawn(const Rows& rows, int x, int y, const std::vector<uint8_t>& background) {

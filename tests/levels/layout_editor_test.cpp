@@ -34,34 +34,16 @@
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
+#include "support/scratch_folder.h"
+#include "support/screen_checks.h"
+#include "support/test_host.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-LevelRecord recordOf(const std::vector<uint8_t>& file, int n) {
-    LevelRecord record{};
-    size_t offset = LEVEL_COUNT_SIZE + static_cast<size_t>(LEVEL_RECORD_SIZE) * (n - 1);
-    EXPECT_LE(offset + LEVEL_RECORD_SIZE, file.size()) << "record " << n;
-    if (offset + LEVEL_RECORD_SIZE <= file.size()) decodeLevelRecord(file.data() + offset, &record);
-    return record;
-}
-
-// True when drawing the text at (x, y) would change no pixel.
-bool screenShows(int x, int y, const char* text, uint8_t foreground, uint8_t background) {
-    setPointerVisible(0);
-    std::vector<uint8_t> before(displayMemory(), displayMemory() + SCREEN_WIDTH * SCREEN_HEIGHT);
-    drawText(x, y, text, foreground, background);
-    bool same = std::equal(before.begin(), before.end(), displayMemory());
-    std::copy(before.begin(), before.end(), displayMemory());
-    return same;
-}
-
-bool messageShown(int x, const char* text) { return screenShows(x + 6, MESSAGE_Y + 4, text, 223, 182); }
 
 // The error sound is the sweep up to 9300 Hz.
 int errorSounds(const std::vector<SpeakerChange>& changes) {
@@ -69,18 +51,6 @@ int errorSounds(const std::vector<SpeakerChange>& changes) {
     for (const SpeakerChange& c : changes)
         if (c.on && c.frequency > 9200 && c.frequency < 9400) ++count;
     return count;
-}
-
-// Each character as its own key; an entry field takes about 0.5 s per
-// character (its flips), and keys typed meanwhile may be dropped.
-std::string typed(const std::string& text, int gap = 700) {
-    std::string script;
-    for (char c : text) {
-        script += "wait " + std::to_string(gap) + "\n";
-        if (c == '\n') script += "key enter\n";
-        else script += std::string("key ") + c + "\n";
-    }
-    return script;
 }
 
 std::string clickAt(int x, int y, const char* button = "") {
@@ -104,38 +74,16 @@ std::string clickTimes(int item, int times) {
 }
 // Types the password and leaves with the done button.
 std::string leaveWith(const std::string& password) {
-    return clickItem(EDITOR_PASSWORD) + typed(password) + clickItem(EDITOR_DONE);
+    return clickItem(EDITOR_PASSWORD) + typedKeys(password) + clickItem(EDITOR_DONE);
 }
 const std::string thenQuit = "wait 1500\nquit\n";
 
 constexpr int EDITED = 31;  // the level the tests edit, behind the 30 generated ones
 
-class LayoutEditorTest : public ::testing::Test {
+class LayoutEditorTest : public LevelScreenTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_editor_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::path data = PAIRPIX_DATA_DIR;
-        fs::copy(data / "RESOURCE.Z", folder / "RESOURCE.Z");
-        fs::copy(data / "RESOURCE.LVL", folder / "RESOURCE.LVL");
-        fs::copy(data / "PICTURES", folder / "PICTURES");
-        fs::current_path(folder);
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        resetPointer();
-        initMouse();
-        soundOn = 1;
-        playMode = 0;
-        lastLockedLevel = 27;
-        resetGameState();
-        gameState.inPlay = 0;
-        ASSERT_EQ(loadResidentResources(), 0);
-        levelFile.levelCount = 0;
-        ASSERT_EQ(openLevelFile(), LEVEL_OK);
-        ASSERT_EQ(levelFile.levelCount, 30);
+        ASSERT_NO_FATAL_FAILURE(startWithGeneratedLevels("pairpix_editor_"));
         // Level 31: pairs of kind 5 at A (0, 0) / B (1, 0) and kind 7 at
         // C (3, 0) / D (4, 0); time 200, counts 1 2 3 0, password "????".
         std::fill(board.cells, board.cells + BOARD_CELLS, static_cast<int8_t>(EMPTY));
@@ -151,13 +99,7 @@ protected:
         gameState.level = EDITED;
     }
     void TearDown() override {
-        dosSetWriteLimit(-1);
-        closeLevelFile();
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopLevelScreen();
     }
 
     static void setCell(int column, int row, int code) { board.cells[cellIndex(column, row)] = int8_t(code); }
@@ -166,12 +108,7 @@ protected:
     // Runs the editor with the script: true when the script's quit ended
     // it, false when the editor was left. The speaker's tones go to `heard`.
     bool run(const std::string& text) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text, commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += now;
-        installScript(commands);
+        installScriptFromNow(text);
         clearSpeaker();
         bool quit = false;
         try {
@@ -186,7 +123,6 @@ protected:
     LevelRecord stored() { return recordOf(readBytes(folder / "RESOURCE.LVL"), EDITED); }
     static int storedCell(const LevelRecord& r, int column, int row) { return r.layout[cellIndex(column, row)]; }
 
-    fs::path previous, folder;
     std::vector<SpeakerChange> heard;
 };
 
@@ -276,7 +212,7 @@ TEST_F(LayoutEditorTest, TheDoneButtonWantsAPassword) {
 TEST_F(LayoutEditorTest, AfterTheHintAPasswordLetsTheEditorGo) {
     // The hint goes at a key; Enter then acts on the password button, which
     // the hint selected.
-    std::string script = clickItem(EDITOR_DONE) + "wait 1500\nkey space\n" + key("enter") + typed("ab12") +
+    std::string script = clickItem(EDITOR_DONE) + "wait 1500\nkey space\n" + key("enter") + typedKeys("ab12") +
                          clickItem(EDITOR_DONE);
     ASSERT_FALSE(run(script));
     EXPECT_EQ(std::memcmp(stored().password, "AB12", 4), 0);
@@ -284,8 +220,8 @@ TEST_F(LayoutEditorTest, AfterTheHintAPasswordLetsTheEditorGo) {
 }
 
 TEST_F(LayoutEditorTest, TimeAndCountButtons) {
-    std::string script = clickItem(EDITOR_TIME) + typed("350\n") +  // 350
-                         clickItem(EDITOR_TIME) + typed("0\n") +    // 0 keeps the time
+    std::string script = clickItem(EDITOR_TIME) + typedKeys("350\n") +  // 350
+                         clickItem(EDITOR_TIME) + typedKeys("0\n") +    // 0 keeps the time
                          clickItem(EDITOR_TIME) + key("esc") +      // so does Esc
                          clickTimes(EDITOR_FIRST_COUNT, 4) +        // back to 1
                          clickTimes(EDITOR_FIRST_COUNT + 1, 1) +    // 2 -> 3
@@ -402,7 +338,7 @@ TEST_F(LayoutEditorTest, ReadLevelCopiesOnlyTheTiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(run(clickItem(EDITOR_READ_LEVEL) + typed(c.answer, 200) + leaveWith("READ")));
+        ASSERT_FALSE(run(clickItem(EDITOR_READ_LEVEL) + typedKeys(c.answer, 200) + leaveWith("READ")));
         LevelRecord r = stored();
         if (c.copied) {
             EXPECT_EQ(std::memcmp(r.layout, level28.layout, BOARD_CELLS), 0);
@@ -438,13 +374,13 @@ TEST_F(LayoutEditorTest, ClearAnsweredNoKeepsEverything) {
 
 TEST_F(LayoutEditorTest, NothingIsWrittenBeforeLeaving) {
     std::vector<uint8_t> before = readBytes(folder / "RESOURCE.LVL");
-    ASSERT_TRUE(run(clickCell(6, 3) + clickCell(7, 3) + clickItem(EDITOR_PASSWORD) + typed("WAIT") + thenQuit));
+    ASSERT_TRUE(run(clickCell(6, 3) + clickCell(7, 3) + clickItem(EDITOR_PASSWORD) + typedKeys("WAIT") + thenQuit));
     EXPECT_EQ(readBytes(folder / "RESOURCE.LVL"), before);
 }
 
 TEST_F(LayoutEditorTest, AFailedWriteIsReported) {
     dosSetWriteLimit(0);
-    ASSERT_TRUE(run(clickItem(EDITOR_PASSWORD) + typed("FULL") + clickItem(EDITOR_DONE) + thenQuit));
+    ASSERT_TRUE(run(clickItem(EDITOR_PASSWORD) + typedKeys("FULL") + clickItem(EDITOR_DONE) + thenQuit));
     EXPECT_TRUE(messageShown(PLACE_ERROR_WRITING_LEVEL.x, TEXT_ERROR_WRITING_LEVEL));
 }
 
@@ -452,7 +388,7 @@ TEST_F(LayoutEditorTest, KeyboardOnly) {
     // From the time button: Down to the password, Enter, the code; then to
     // the board: Right from an item is cell 3, Space places tile 0 there,
     // Down and Space its pair; Down from 93 .. to the done button.
-    std::string script = key("down") + key("enter") + typed("KEYS") + key("right") + key("space") + key("down") +
+    std::string script = key("down") + key("enter") + typedKeys("KEYS") + key("right") + key("space") + key("down") +
                          key("space") + key("left") + key("down") + key("down") + key("down") + key("down") +
                          key("down") + key("down") + key("down") + key("enter");
     ASSERT_FALSE(run(script));

@@ -36,52 +36,20 @@
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
+#include "support/scratch_folder.h"
+#include "support/screen_checks.h"
+#include "support/test_host.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Record n (1-based) of a level file image.
-LevelRecord recordOf(const std::vector<uint8_t>& file, int n) {
-    LevelRecord record{};
-    size_t offset = LEVEL_COUNT_SIZE + static_cast<size_t>(LEVEL_RECORD_SIZE) * (n - 1);
-    EXPECT_LE(offset + LEVEL_RECORD_SIZE, file.size()) << "record " << n;
-    if (offset + LEVEL_RECORD_SIZE <= file.size()) decodeLevelRecord(file.data() + offset, &record);
-    return record;
-}
-
 int storedCount(const std::vector<uint8_t>& file) { return file.size() < 2 ? -1 : int16_t(file[0] | file[1] << 8); }
 
-// True when drawing the text at (x, y) would change no pixel: the screen
-// shows it there. The pointer is taken off the screen first.
-bool screenShows(int x, int y, const char* text, uint8_t foreground, uint8_t background) {
-    setPointerVisible(0);
-    std::vector<uint8_t> before(displayMemory(), displayMemory() + SCREEN_WIDTH * SCREEN_HEIGHT);
-    drawText(x, y, text, foreground, background);
-    bool same = std::equal(before.begin(), before.end(), displayMemory());
-    std::copy(before.begin(), before.end(), displayMemory());
-    return same;
-}
-
-// A message box's text as showMessage draws it at (x, MESSAGE_Y).
-bool messageShown(int x, const char* text) { return screenShows(x + 6, MESSAGE_Y + 4, text, 223, 182); }
-
 bool hintShown() { return messageShown(PLACE_SELECT_LEVEL_AFTER.x, TEXT_SELECT_LEVEL_AFTER); }
-
-// Each character as its own key, `gap` milliseconds apart.
-std::string typed(const std::string& text, int gap = 700) {
-    std::string script;
-    for (char c : text) {
-        script += "wait " + std::to_string(gap) + "\n";
-        if (c == '\n') script += "key enter\n";
-        else script += std::string("key ") + c + "\n";
-    }
-    return script;
-}
 
 // Script pieces: a click on an item's pointer point, and the number field.
 std::string clickItem(int item) {
@@ -89,65 +57,30 @@ std::string clickItem(int item) {
     managerSelectionPoint(item, &x, &y);
     return "wait 300\nclick " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
-std::string chooseLevel(const std::string& digits) { return clickItem(MANAGER_LEVEL_FIELD) + typed(digits + "\n"); }
+std::string chooseLevel(const std::string& digits) { return clickItem(MANAGER_LEVEL_FIELD) + typedKeys(digits + "\n"); }
 const std::string back = clickItem(MANAGER_BACK);
 const std::string thenQuit = "wait 1500\nquit\n";
 
-class LevelManagerTest : public ::testing::Test {
+class LevelManagerTest : public LevelScreenTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_manager_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::path data = PAIRPIX_DATA_DIR;
-        fs::copy(data / "RESOURCE.Z", folder / "RESOURCE.Z");
-        fs::copy(data / "RESOURCE.LVL", folder / "RESOURCE.LVL");
-        fs::copy(data / "PICTURES", folder / "PICTURES");
-        fs::current_path(folder);
-        startHost();
-        soundOn = 1;
-        playMode = 0;
-        lastLockedLevel = 27;
-        resetGameState();
-        ASSERT_EQ(loadResidentResources(), 0);
-        levelFile.levelCount = 0;
-        ASSERT_EQ(openLevelFile(), LEVEL_OK);
-        ASSERT_EQ(levelFile.levelCount, 30) << "the generated set has 30 levels";
+        ASSERT_NO_FATAL_FAILURE(startWithGeneratedLevels("pairpix_manager_"));
         original = readBytes("RESOURCE.LVL");
     }
     void TearDown() override {
-        dosSetWriteLimit(-1);
-        closeLevelFile();
-        dosCloseAll();
-        resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopLevelScreen();
     }
 
-    static void startHost() {
-        startTestHost();
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        clearKeyboard();
-        resetPointer();
-        initMouse();
-    }
     // A fresh host for the next run of a table (a quit ends a host's runs).
     static void restartHost() {
         stopTestHost();
-        startHost();
+        startGraphicsTestHost();
     }
 
     // Runs the manager with the script; true when it ended by the script's
     // quit (the screen then shows what was waiting), false when it returned.
     bool run(const std::string& text, void (*screen)() = runLevelManager) {
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        EXPECT_TRUE(parseScript(text, commands, error)) << error;
-        double now = hostSeconds();
-        for (ScriptCommand& c : commands) c.time += now;
-        installScript(commands);
+        installScriptFromNow(text);
         clearSpeaker();
         try {
             screen();
@@ -161,7 +94,6 @@ protected:
     std::vector<uint8_t> picture(int n) { return readBytes(folder / "PICTURES" / (std::to_string(n) + ".Z")); }
     bool pictureExists(int n) { return fs::exists(folder / "PICTURES" / (std::to_string(n) + ".Z")); }
 
-    fs::path previous, folder;
     std::vector<uint8_t> original;
 };
 
@@ -404,7 +336,7 @@ TEST_F(LevelManagerTest, FailuresAreReportedAndTheManagerGoesOn) {
              "wait 300\nkey y\n",
          PLACE_DELETE_ERROR, TEXT_DELETE_ERROR, [] {}},
         {"a picture that cannot be converted",
-         chooseLevel("28") + clickItem(MANAGER_EDIT) + "wait 300\nkey y\n" + typed("MISSING.GIF\n", 100),
+         chooseLevel("28") + clickItem(MANAGER_EDIT) + "wait 300\nkey y\n" + typedKeys("MISSING.GIF\n", 100),
          PLACE_CONVERSION_ERROR, TEXT_CONVERSION_ERROR, [] {}},
     };
     for (const Case& c : cases) {
@@ -455,14 +387,14 @@ TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
     };
     std::string script = "wait 500\nclick 206 136\n" +                     // the menu's level manager
                          clickItem(MANAGER_CREATE) + "wait 300\nkey y\n" +  // level 31
-                         "wait 300\nkey y\n" + typed("sunset.bmp\n", 100) +  // its picture
+                         "wait 300\nkey y\n" + typedKeys("sunset.bmp\n", 100) +  // its picture
                          "wait 1000\n" + cellClick(2, 3) + cellClick(9, 3) +   // a pair of tile 0
-                         "wait 300\nclick 39 42\n" + typed("500\n") +          // time 500
+                         "wait 300\nclick 39 42\n" + typedKeys("500\n") +          // time 500
                          "wait 300\nclick 36 68\n" +                           // count 1: 3 -> 0
-                         "wait 300\nclick 36 55\n" + typed("SUN1") +            // the password
+                         "wait 300\nclick 36 55\n" + typedKeys("SUN1") +            // the password
                          "wait 300\nclick 36 188\n" +                          // done
                          back + "wait 1000\nclick 206 99\n" +                  // play
-                         "wait 2000\nclick 35 139\n" + typed("SUN1") +          // the password button
+                         "wait 2000\nclick 35 139\n" + typedKeys("SUN1") +          // the password button
                          "wait 2000\nquit\n";
     // As start-up leaves it: the pointer may go over the whole screen.
     setPointerRange(0, SCREEN_WIDTH - 2, 0, SCREEN_HEIGHT - 2);

@@ -18,6 +18,8 @@
 #include "platform/display.h"
 #include "platform/font8x8.h"
 #include "platform/script.h"
+#include "support/scratch_folder.h"
+#include "support/test_host.h"
 
 namespace shell_test {
 
@@ -42,10 +44,7 @@ public:
     fs::path directory, previous;
 };
 
-inline std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ::readBytes;
 
 inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -53,14 +52,7 @@ inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
 }
 
 // Installs the script's lines to run from now on the game's clock.
-inline void runScript(const std::string& text) {
-    std::vector<ScriptCommand> commands;
-    std::string error;
-    ASSERT_TRUE(parseScript(text, commands, error)) << error;
-    double now = hostSeconds();
-    for (ScriptCommand& command : commands) command.time += now;
-    installScript(commands);
-}
+inline void runScript(const std::string& text) { installScriptFromNow(text); }
 
 // Each character of the text as its own key, 40 ms apart ("\n" is Enter).
 inline std::string typingScript(const std::string& text) {

@@ -24,6 +24,8 @@
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 
+#include "support/test_host.h"
+
 namespace {
 
 using Screen = std::vector<uint8_t>;
@@ -55,16 +57,6 @@ void enterKeys(const std::vector<int>& keys) {
 
 std::vector<int> typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 
-// Runs script lines on the game's clock from now on.
-void runScript(const std::string& text) {
-    std::vector<ScriptCommand> commands;
-    std::string error;
-    ASSERT_TRUE(parseScript(text, commands, error)) << error;
-    double now = hostSeconds();
-    for (ScriptCommand& command : commands) command.time += now;
-    installScript(commands);
-}
-
 // The divisor of timer channel 2 as read back: the last tone's, or 0 (the
 // power-on count) when none sounded since clearSpeaker.
 int timerDivisor() {
@@ -88,13 +80,8 @@ bool cellShows(int x, int y, char ch) {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
-        clearKeyboard();
+        startMouseTestHost();
         clearScript();
-        setMouseAttached(true);
-        setVideoMode(99, 0);
-        resetPointer();
-        mousePresent = 0;
         soundOn = 1;
         resetGameState();
         clearSpeaker();
@@ -102,16 +89,7 @@ protected:
     void TearDown() override {
         clearScript();
         clearKeyboard();
-        resetPointer();
-        mousePresent = 0;
-        mouseReset();
-        stopTestHost();
-    }
-
-    static void setUpMouse() {
-        initMouse();
-        ASSERT_NE(mousePresent, 0);
-        setPointerRange(0, 318, 0, 198);
+        stopMouseTestHost();
     }
 };
 
@@ -146,7 +124,7 @@ TEST_F(DialogTest, BannerStaysAndLeavesTheAreaSaved) {
 TEST_F(DialogTest, NoticeWaitsAndRestoresTheScreen) {
     fillScreenWithPattern();
     Screen before = screenCopy();
-    runScript("wait 400\nkey space\n");
+    installScriptFromNow("wait 400\nkey space\n");
     EXPECT_EQ(showMessage(PLACE_ERROR_READING_LEVEL, TEXT_ERROR_READING_LEVEL), 0);
     EXPECT_GE(hostSeconds(), 0.4);
     EXPECT_EQ(pointerVisible, 1);
@@ -154,8 +132,8 @@ TEST_F(DialogTest, NoticeWaitsAndRestoresTheScreen) {
     EXPECT_EQ(screenCopy(), before);
 
     // A full click ends it too.
-    setUpMouse();
-    runScript("wait 100\nclick 20 20\n");
+    setUpStartUpMouse();
+    installScriptFromNow("wait 100\nclick 20 20\n");
     EXPECT_EQ(showMessage(120, 92, "INSERT ERROR", 1, 232, 91), 0);
     EXPECT_GE(hostSeconds(), 0.5);
     setPointerVisible(0);
@@ -163,7 +141,7 @@ TEST_F(DialogTest, NoticeWaitsAndRestoresTheScreen) {
 }
 
 TEST_F(DialogTest, QuestionAnswers) {
-    setUpMouse();
+    setUpStartUpMouse();
     fillScreenWithPattern();
     Screen before = screenCopy();
     struct Case {
@@ -176,7 +154,7 @@ TEST_F(DialogTest, QuestionAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        runScript(c.script);
+        installScriptFromNow(c.script);
         EXPECT_EQ(showMessage(PLACE_CLEAR, TEXT_CLEAR), c.expected);
         EXPECT_EQ(pointerState.shape, pointerShapeImage(POINTER_YES_NO));
         EXPECT_EQ(pointerVisible, 1);
@@ -294,7 +272,7 @@ TEST_F(DialogTest, EnterCode) {
 }
 
 TEST_F(DialogTest, EnterCodeWaitsForKeysTypedLater) {
-    runScript("wait 1500\ntype k9\nwait 1000\nkey enter\nwait 100\ntype x2\n");
+    installScriptFromNow("wait 1500\ntype k9\nwait 1000\nkey enter\nwait 100\ntype x2\n");
     char buffer[5];
     EXPECT_EQ(enterCode(4, 52, 4, buffer), 0);
     EXPECT_STREQ(buffer, "K9X2");
@@ -304,7 +282,7 @@ TEST_F(DialogTest, EnterCodeWaitsForKeysTypedLater) {
 TEST_F(DialogTest, TimedCodeRunsTheCountdownAndGivesUpWhenTimeRunsOut) {
     gameState.timeLeft = 100;
     restartCountdown();
-    runScript("wait 3000\ntype ab12\n");
+    installScriptFromNow("wait 3000\ntype ab12\n");
     char buffer[5];
     EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer), 0);
     EXPECT_STREQ(buffer, "AB12");
@@ -361,7 +339,7 @@ std::string keyScript(const std::string& keys) {
 TEST_F(DialogTest, EditTextFieldRefusesAFifthCharacter) {
     fillBox(0, 0, 319, 199, ROW_FILL);
     char buffer[7] = {'q', 'q', 'q', 'q', 0, 'S', 0};
-    runScript(keyScript("abcde\n"));
+    installScriptFromNow(keyScript("abcde\n"));
     editTextField(17, 1, buffer, 223, 182, 4, 4);
     EXPECT_EQ(std::string(buffer, 6), std::string("abcd\0S", 6));
     EXPECT_EQ(timerDivisor(), REFUSAL_DIVISOR);
@@ -369,7 +347,7 @@ TEST_F(DialogTest, EditTextFieldRefusesAFifthCharacter) {
 
     // Four characters fill the field without a tone.
     clearSpeaker();
-    runScript(keyScript("wxyz\n"));
+    installScriptFromNow(keyScript("wxyz\n"));
     editTextField(17, 1, buffer, 223, 182, 4, 4);
     EXPECT_EQ(std::string(buffer, 6), std::string("wxyz\0S", 6));
     EXPECT_EQ(timerDivisor(), 0);
@@ -395,7 +373,7 @@ TEST_F(DialogTest, EditTextFieldBackspaceAndScrolling) {
         clearSpeaker();
         std::vector<char> buffer(c.maximum + 1, 0);
         fillBox(0, 8, 319, 15, ROW_FILL);
-        runScript(keyScript(c.keys));
+        installScriptFromNow(keyScript(c.keys));
         editTextField(15, 1, buffer.data(), 2, 7, c.visible, c.maximum);
         EXPECT_EQ(std::string(buffer.data()), c.text);
         EXPECT_EQ(timerDivisor(), c.tone ? REFUSAL_DIVISOR : 0);
@@ -408,7 +386,7 @@ TEST_F(DialogTest, EditTextFieldDropsKeysTypedAhead) {
     enterCharacter('a');
     enterCharacter('b');
     enterCharacter('c');
-    runScript("wait 50\nkey z\nwait 50\nkey enter\n");
+    installScriptFromNow("wait 50\nkey z\nwait 50\nkey enter\n");
     editTextField(0, 0, buffer, 15, 0, 4, 4);
     EXPECT_STREQ(buffer, "az  ");
 }
@@ -418,7 +396,7 @@ TEST_F(DialogTest, EditTextFieldDropsKeysTypedAhead) {
 TEST_F(DialogTest, RefusalToneHoldsTheEditorForItsLength) {
     char buffer[5] = {};
     enterKey(SCAN_BACKSPACE, 8);
-    runScript("wait 30\nkey x\nwait 30\nkey y\nwait 30\nkey z\nwait 100\nkey enter\n");
+    installScriptFromNow("wait 30\nkey x\nwait 30\nkey y\nwait 30\nkey z\nwait 100\nkey enter\n");
     double start = hostSeconds();
     editTextField(0, 0, buffer, 15, 0, 4, 4);
     EXPECT_STREQ(buffer, "xz  ");

@@ -25,6 +25,9 @@
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
+#include "support/scratch_folder.h"
+#include "support/test_host.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,15 +110,6 @@ void writeFixtureArchive() {
     ASSERT_EQ(writeArchive("RESOURCE.Z", entries.data(), 76), 0);
 }
 
-void runScript(const std::string& text) {
-    std::vector<ScriptCommand> commands;
-    std::string error;
-    ASSERT_TRUE(parseScript(text, commands, error)) << error;
-    double now = hostSeconds();
-    for (ScriptCommand& command : commands) command.time += now;
-    installScript(commands);
-}
-
 // Pip k: a 7 x 8 block of colour 200 + k (the size its slot holds).
 void setPipIcons() {
     for (int k = 0; k < 4; k++) {
@@ -124,7 +118,7 @@ void setPipIcons() {
     }
 }
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         startTestHost();
@@ -135,22 +129,16 @@ protected:
         soundOn = 1;
         resetGameState();
         clearSpeaker();
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_screens_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        fs::current_path(directory);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_screens_"));
     }
     void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(directory);
+        leaveScratchFolder();
         for (auto& icon : counterIcons) std::memset(icon, 0, sizeof icon);
         clearScript();
         clearKeyboard();
         resetPointer();
         stopTestHost();
     }
-    fs::path previous, directory;
 };
 
 // ---- Fade --------------------------------------------------------------------------------
@@ -371,7 +359,7 @@ TEST_F(ScreensTest, TitleEndsAtAKeyOnceTheBannersRun) {
     writeFixtureArchive();
     fillScreenWithPattern();
     enterCharacter('x');  // typed during the fade: dropped
-    runScript("wait 3000\nkey space\n");
+    installScriptFromNow("wait 3000\nkey space\n");
     double begin = hostSeconds();
     runTitleSequence();
     double length = hostSeconds() - begin;
@@ -411,7 +399,7 @@ TEST_F(ScreensTest, TitleRunsOnTheGeneratedArchive) {
     Bytes palette(768), picture(bitmapBytes(320, 200));
     ASSERT_EQ(loadEntry("RESOURCE.Z", 73, palette.data(), picture.data(), static_cast<int32_t>(picture.size())),
               320 * 200);
-    runScript("wait 2000\nkey enter\n");
+    installScriptFromNow("wait 2000\nkey enter\n");
     runTitleSequence();
     EXPECT_GE(hostSeconds(), 2.0);
     EXPECT_LT(hostSeconds(), 2.2);

@@ -1,0 +1,77 @@
+// Setting up the headless host the way the screen tests want it, and
+// scripts of keys and clicks that run from now on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+#include "input/pointer.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/script.h"
+#include "ui/screen_driver.h"
+
+// The host in VGA graphics with an empty keyboard, the pointer at its start
+// and the mouse reset.
+inline void startGraphicsTestHost() {
+    startTestHost();
+    setVideoMode(CARD_VGA, MODE_GRAPHICS);
+    clearKeyboard();
+    resetPointer();
+    initMouse();
+}
+
+// Closes what the test left open and stops the host.
+inline void stopGraphicsTestHost() {
+    dosCloseAll();
+    resetPointer();
+    stopTestHost();
+}
+
+// The host for the input tests: an empty keyboard, a mouse attached but not
+// yet reset (mousePresent 0) and the pointer at its start.
+inline void startMouseTestHost() {
+    startTestHost();
+    clearKeyboard();
+    setMouseAttached(true);
+    setVideoMode(CARD_VGA, MODE_GRAPHICS);
+    resetPointer();
+    mousePresent = 0;
+}
+
+inline void stopMouseTestHost() {
+    resetPointer();
+    mousePresent = 0;
+    setMouseAttached(true);
+    mouseReset();
+    stopTestHost();
+}
+
+// A mouse reset as the start-up leaves it, with its usual range.
+inline void setUpStartUpMouse() {
+    initMouse();
+    ASSERT_NE(mousePresent, 0);
+    setPointerRange(0, 318, 0, 198);
+}
+
+// Installs the script's lines to run from now on the virtual clock; a
+// script that does not parse is a failure and installs nothing. The time it
+// counts from.
+inline double installScriptFromNow(const std::string& text) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    double now = hostSeconds();
+    if (!parseScript(text, commands, error)) {
+        ADD_FAILURE() << "the script does not parse: " << error;
+        return now;
+    }
+    for (ScriptCommand& command : commands) command.time += now;
+    installScript(commands);
+    return now;
+}
