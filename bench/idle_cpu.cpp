@@ -17,11 +17,14 @@
 #include <SDL.h>
 #endif
 
+#include "input/input.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/script.h"
+#include "sound/delay.h"
 
 namespace {
 
@@ -79,6 +82,11 @@ void changeEvery20ms() {
     if (++stepCounter % 2 == 0) changeScreen();
 }
 
+// Schedules a key `seconds` from now, as a player pressing it.
+void keyAfter(double seconds) {
+    installScript({ScriptCommand{hostSeconds() + seconds, "key", {"space"}, 0}});
+}
+
 struct PhaseResult {
     double processorPercent;
     double hostClockRatio;  // host seconds per wall second: 1 for the window backend
@@ -89,6 +97,22 @@ PhaseResult measurePhase(void (*step)(), double seconds) {
     double processorStart = processorSeconds();
     double hostStart = hostSeconds();
     while (wallSeconds() - wallStart < seconds) step();
+    double wall = wallSeconds() - wallStart;
+    return {100.0 * (processorSeconds() - processorStart) / wall, (hostSeconds() - hostStart) / wall};
+}
+
+// The game's own waits: waitKeyOrClick until a key comes after `seconds`,
+// and delayOrKey of that length.
+PhaseResult measureGameWait(bool delay, double seconds) {
+    double wallStart = wallSeconds();
+    double processorStart = processorSeconds();
+    double hostStart = hostSeconds();
+    if (delay) {
+        delayOrKey(static_cast<float>(seconds));
+    } else {
+        keyAfter(seconds);
+        waitKeyOrClick();
+    }
     double wall = wallSeconds() - wallStart;
     return {100.0 * (processorSeconds() - processorStart) / wall, (hostSeconds() - hostStart) / wall};
 }
@@ -111,6 +135,8 @@ int benchmark(int, char**) {
     drawTestPicture();
     hostWait(0.3);
 
+    report("waitKeyOrClick until a key (5 s)", measureGameWait(false, 5.0), true);
+    report("delayOrKey (5 s)", measureGameWait(true, 5.0), true);
     report("menu polling keyboard and mouse (5 s)", measurePhase(menuPoll, 5.0), true);
     report("hostWait(0.01) with a key check (5 s)", measurePhase(delayWithKeyCheck, 5.0), true);
     report("as above, screen changing every 100 ms (3 s)", measurePhase(changeEvery100ms, 3.0), false);
