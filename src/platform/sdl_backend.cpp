@@ -43,8 +43,9 @@ constexpr double WAIT_SLICE = 0.010;
 // A poll that found nothing yields for a moment. The first polls after a
 // wait (the key check between the steps of a delay) yield briefly so that
 // the delay keeps its length; a loop that does nothing but poll yields
-// longer, the longest once nothing has happened for a while (no input, no
-// change on the screen), which keeps an idle screen cheap.
+// longer, the longest once the player has done nothing for a while, which
+// keeps an idle screen cheap (a screen the game redraws by itself, such as
+// the countdown, does not count).
 constexpr double IDLE_SLEEP_AFTER_WAIT = 0.001;
 constexpr int SHORT_IDLES_AFTER_WAIT = 2;
 constexpr double IDLE_SLEEP_BUSY = 0.002;
@@ -600,7 +601,6 @@ void SdlBackend::presentIfDue() {
     bool changed = displayChanged();
     if (!changed && !presentWanted) return;
     presentWanted = false;
-    lastActivity = time;
     present();
 }
 
