@@ -37,6 +37,7 @@ bench: build
 # Builds the fuzz targets with clang into build/fuzz-clang and runs each for
 # FUZZ_SECONDS; prints the runs and findings per target.
 fuzz: deps
+	@scripts/ensure-packages.sh clang libclang-rt-14-dev
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The long soak: SOAK_HOURS of game time of the random player under the

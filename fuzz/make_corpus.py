@@ -136,6 +136,132 @@ def song_seeds(data_dir):
         put("music", "generated_song3.cmf", songs[18006:18006 + 4501])
 
 
+# ---- Foreign picture formats ---------------------------------------------------------
+
+def colour_table(entry_size, order="rgb"):
+    out = b""
+    for i in range(256):
+        r, g, b = i, (i * 5) % 256, 255 - i
+        values = {"rgb": (r, g, b), "bgr": (b, g, r)}[order]
+        out += bytes(values) + bytes(entry_size - 3)
+    return out
+
+
+def gif(width, height, pixels, interlaced=False, version=b"89a", extension=True):
+    out = b"GIF" + version + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + colour_table(3)
+    if extension:
+        out += b"\x21\xF9\x04\x00\x00\x00\x00\x00"  # graphic control
+    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0x40 if interlaced else 0)
+    # LZW of root size 8 with 9-bit codes only: a clear code every 200 pixels.
+    codes = []
+    for i, p in enumerate(pixels):
+        if i % 200 == 0:
+            codes.append(256)
+        codes.append(p)
+    codes.append(257)
+    bits, count, packed = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << count
+        count += 9
+        while count >= 8:
+            packed.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        packed.append(bits & 0xFF)
+    out += b"\x08"
+    for i in range(0, len(packed), 255):
+        block = packed[i:i + 255]
+        out += bytes([len(block)]) + block
+    return out + b"\x00\x3B"
+
+
+def pcx(width, height, pixels, pad=0):
+    line = width + pad
+    header = struct.pack("<BBBBHHHHHH", 10, 5, 1, 8, 0, 0, width - 1, height - 1, 72, 72)
+    header += bytes(48) + bytes([0, 1]) + struct.pack("<HH", line, 1)
+    header += bytes(128 - len(header))
+    body = bytearray()
+    for r in range(height):
+        row = list(pixels[r * width:(r + 1) * width]) + [0] * pad
+        i = 0
+        while i < len(row):
+            run = 1
+            while i + run < len(row) and row[i + run] == row[i] and run < 63:
+                run += 1
+            if run > 1 or row[i] >= 0xC0:
+                body += bytes([0xC0 | run, row[i]])
+            else:
+                body.append(row[i])
+            i += run
+    return header + bytes(body) + b"\x0C" + colour_table(3)
+
+
+def bmp(width, height, pixels, depth):
+    row_bytes = width * depth // 8
+    stride = (row_bytes + 3) & ~3
+    table = colour_table(4, "bgr") if depth == 8 else b""
+    data = b"".join(pixels[r * row_bytes:(r + 1) * row_bytes] + bytes(stride - row_bytes)
+                    for r in reversed(range(height)))
+    offset = 14 + 40 + len(table)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, depth, 0, len(data), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + table + data
+
+
+def tga(width, height, pixels, depth, top_first=False, footer=False):
+    image_type = 1 if depth == 8 else 2
+    header = struct.pack("<BBBHHBHHHHBB", 0, 1 if depth == 8 else 0, image_type, 0, 256 if depth == 8 else 0,
+                         (32 if footer else 24) if depth == 8 else 0, 0, 0, width, height, depth,
+                         0x20 if top_first else 0)
+    table = colour_table(4 if footer else 3, "bgr") if depth == 8 else b""
+    out = header + table + bytes(pixels)
+    if footer:
+        out += struct.pack("<II", 0, 0) + b"TRUEVISION-XFILE.\x00"
+    return out
+
+
+def raw(width, height, pixels, palette):
+    return struct.pack("<HH", width, height) + bytes(pixels) + palette
+
+
+def import_seeds():
+    put("import_gif", "plain_24x10.gif", gif(24, 10, pattern(240)))
+    put("import_gif", "interlaced_9x13.gif", gif(9, 13, pattern(117, 3), interlaced=True, version=b"87a",
+                                                 extension=False))
+    put("import_pcx", "even_20x8.pcx", pcx(20, 8, bytes(min(255, (i // 5) * 40) for i in range(160))))
+    put("import_pcx", "padded_7x5.pcx", pcx(7, 5, pattern(35), pad=1))
+    put("import_bmp", "indexed_13x6.bmp", bmp(13, 6, pattern(78), 8))
+    put("import_bmp", "truecolour_5x4.bmp", bmp(5, 4, pattern(60), 24))
+    put("import_tga", "indexed_12x5.tga", tga(12, 5, pattern(60), 8))
+    put("import_tga", "indexed_footer_6x3.tga", tga(6, 3, pattern(18), 8, top_first=True, footer=True))
+    put("import_tga", "truecolour_8x4.tga", tga(8, 4, pattern(96), 24))
+    put("import_tga", "alpha_4x4.tga", tga(4, 4, pattern(64), 32, top_first=True))
+    six_bit = bytes(((i * 7) % 64) for i in range(768))
+    put("import_gpm", "raw_16x9.gpm", raw(16, 9, pattern(144), six_bit))
+    put("import_put", "raw_16x9.put", raw(16, 9, pattern(144), b""))
+
+
+# ---- Scores and the viewer ------------------------------------------------------------
+
+def score_seeds():
+    scores = [100000 - 4000 * i if i < 15 else -1 for i in range(20)]
+    names = [("PLAYER %d" % i).encode().ljust(15, b"\x00") for i in range(20)]
+    table = b"".join(struct.pack("<i", v) for v in scores) + b"".join(names)
+    put("high_scores", "table.hi", table)
+    put("high_scores", "short.hi", table[:100])
+    full = [struct.pack("<i", 5000) for _ in range(20)]
+    put("high_scores", "full_names.hi", b"".join(full) + b"ABCDEFGHIJKLMNO" * 20)
+
+
+def viewer_seeds():
+    palette = grey_palette()
+    put("picture_viewer", "indexed_40x30.z", archive([entry(8, 40, 30, pattern(1200), palette)], [0]))
+    put("picture_viewer", "indexed_wide_400x2.z", archive([entry(8, 400, 2, pattern(800), palette)], [0]))
+    put("picture_viewer", "indexed_tall_2x260.z", archive([entry(8, 2, 260, pattern(520), palette)], [0]))
+    put("picture_viewer", "truecolour_20x20.z", archive([entry(24, 20, 20, pattern(1200, 3))], [0]))
+    put("picture_viewer", "truecolour_wide_330x2.z", archive([entry(24, 330, 2, pattern(1980, 3))], [0]))
+
+
 def main():
     data_dir = sys.argv[1] if len(sys.argv) > 1 else None
     picture_seeds()
@@ -143,6 +269,9 @@ def main():
     config_seeds()
     script_seeds()
     song_seeds(data_dir)
+    import_seeds()
+    score_seeds()
+    viewer_seeds()
 
 
 if __name__ == "__main__":

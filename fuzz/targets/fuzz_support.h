@@ -12,20 +12,35 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
+#include "platform/script.h"
 
 namespace fuzz_support {
 
-// The folder of this process, made and entered on first use.
+inline const std::filesystem::path& workFolder();
+
+// At the end of the process the folder goes (the current folder is left
+// first).
+inline void removeWorkFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(workFolder(), ignored);
+}
+
+// The folder of this process, made on first use. Never destroyed, so that
+// it is still there for removeWorkFolder at the exit.
 inline const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "pairpix_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
+        std::atexit(removeWorkFolder);
+        return new std::filesystem::path(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 // The headless host, started once for the whole run.
@@ -34,6 +49,28 @@ inline void ensureHost() {
     if (started) return;
     startTestHost();
     started = true;
+}
+
+// Game time an operation that waits for the player may take before the
+// host ends it (the target then reports a hang).
+constexpr const char* WAITING_TIME_LIMIT = "30";
+
+// For targets whose operations wait for keys: a fresh host for every input,
+// so that its clock starts at 0 and a quit means the operation hung.
+inline void restartHost() {
+    setenv("PAIRPIX_TIME_LIMIT", WAITING_TIME_LIMIT, 1);
+    stopTestHost();
+    startTestHost();
+}
+
+// Installs the script text to run from now on the game's clock.
+inline void runScriptFromNow(const char* text) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!parseScript(text, commands, error)) std::abort();
+    double now = hostSeconds();
+    for (ScriptCommand& command : commands) command.time += now;
+    installScript(commands);
 }
 
 // Before every input: the host running, no game file open, the work folder

@@ -68,7 +68,10 @@ int readPcxHeader() {
     s.bitsPerPixel = s.planes * bitsPerPlane;
     if (s.planes != 1 || bitsPerPlane != 8) return READER_UNSUPPORTED;
     s.kind = 8;
-    if (s.width < 0 || s.height < 0 || s.width > s.bytesPerLine * s.planes) return READER_UNSUPPORTED;
+    // The bounds run 0..65535, so the height may come out as 65536, which the
+    // container cannot hold.
+    if (s.width < 0 || s.height < 0 || s.height > 65535 || s.width > s.bytesPerLine * s.planes)
+        return READER_UNSUPPORTED;
     if (s.bytesPerLine * s.planes > IMPORT_ROW_BUFFER_SIZE) return READER_UNSUPPORTED;
     return readPalette();
 }

@@ -4,7 +4,8 @@
 //
 // readPcxHeader: 0; -1 no 10 at the start or no 12 before the palette; -2
 // short header; -3 another encoding, depth or plane count, a width below 0
-// or above bytesPerLine, or a row wider than the row buffer.
+// or above bytesPerLine, a height above 65535 (which a picture file cannot
+// hold), or a row wider than the row buffer.
 // readPcxBody: 0.
 #pragma once
 

@@ -140,8 +140,8 @@ int32_t loadOpenEntry(int handle, int n, uint8_t palette[PALETTE_SIZE], uint8_t*
     if (archive.entryCount <= 0 || n < 1 || n > archive.entryCount) return Z_ENTRY_OUT_OF_RANGE;
     ZEntryHeader header;
     if (seekEntry(handle, n, &header) != 0 || header.kind != Z_KIND_INDEXED) return Z_READ_FAILED;
-    int32_t pixels = static_cast<int32_t>(header.width) * header.height;
-    if (header.width > Z_ROW_BUFFER_SIZE || BITMAP_HEADER_SIZE + static_cast<int64_t>(pixels) > capacity) {
+    int64_t pixels = static_cast<int64_t>(header.width) * header.height;  // up to 65535 squared
+    if (header.width > Z_ROW_BUFFER_SIZE || BITMAP_HEADER_SIZE + pixels > capacity) {
         return Z_READ_FAILED;
     }
     if (!readExactly(handle, palette, PALETTE_SIZE)) return Z_READ_FAILED;
@@ -152,7 +152,7 @@ int32_t loadOpenEntry(int handle, int n, uint8_t palette[PALETTE_SIZE], uint8_t*
         if (readEntryRow(handle, header, entryRowBuffer) != 0) return Z_READ_FAILED;
         std::memcpy(bitmap + BITMAP_HEADER_SIZE + row * header.width, entryRowBuffer, header.width);
     }
-    return pixels;
+    return static_cast<int32_t>(pixels);
 }
 
 }  // namespace

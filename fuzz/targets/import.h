@@ -1,0 +1,93 @@
+// Fuzz targets: the picture conversion of each of the six foreign formats
+// on a fuzzed source file. A conversion that succeeds leaves a container
+// whose entry holds no more than it announces; one that fails (also by
+// writing more than the limit below) leaves the earlier target as it was;
+// neither leaves its temporary file behind.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_support.h"
+#include "import/conversion.h"
+#include "resources/z_archive.h"
+
+namespace fuzz_import {
+
+constexpr const char* TARGET_NAME = "OUT.Z";
+constexpr const char* TEMPORARY_NAME = "OUT.$$$";
+constexpr uint8_t EARLIER_TARGET[] = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+// A conversion writes at most this much (more than any picture the game
+// shows: 3000 x 3000 true-colour pixels); beyond it writes fail as on a
+// full disk. A header may announce 65535 x 65535 pixels that the source
+// does not hold, and the conversion would fill the disk with zero rows.
+constexpr int64_t WRITE_LIMIT = 32 << 20;
+
+inline std::uintmax_t fileSize(const char* name) {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(name, error);
+    return error ? 0 : size;
+}
+
+// The converted container: one entry of a known kind, its headers whole,
+// then whole rows, at most as many as the header announces (a source
+// without image data gives none).
+inline void checkContainer() {
+    int handle = dosOpen(TARGET_NAME, DOS_READ);
+    if (handle < 0) std::abort();
+    ZArchive archive;
+    ZEntryHeader header;
+    if (readArchiveHeader(handle, &archive) != 0 || archive.entryCount != 1 || seekEntry(handle, 1, &header) != 0)
+        std::abort();
+    dosClose(handle);
+    if (header.kind != Z_KIND_INDEXED && header.kind != Z_KIND_TRUE_COLOUR) std::abort();
+    int64_t rowLength = entryRowLength(header);
+    int64_t headers = Z_FILE_HEADER_SIZE + 4 + entryStoredSize(header) - rowLength * header.height;
+    int64_t rowBytes = static_cast<int64_t>(fileSize(TARGET_NAME)) - headers;
+    if (rowBytes < 0 || rowBytes > rowLength * header.height) std::abort();
+    if (rowLength > 0 && rowBytes % rowLength != 0) std::abort();
+}
+
+inline void checkUntouched() {
+    if (fileSize(TARGET_NAME) != sizeof EARLIER_TARGET) std::abort();
+}
+
+}  // namespace fuzz_import
+
+// extension: ".GIF", ".PCX", ".BMP", ".TGA", ".GPM" or ".PUT".
+inline int fuzzImport(const char* extension, const uint8_t* data, size_t size) {
+    using namespace fuzz_import;
+    fuzz_support::beginInput();
+    std::string source = std::string("SOURCE") + extension;
+    fuzz_support::writeInputFile(source, data, size);
+    fuzz_support::writeInputFile(TARGET_NAME, EARLIER_TARGET, sizeof EARLIER_TARGET);
+    // What conversions keep from one to the next starts the same every time.
+    std::memset(importPalette, 0, sizeof importPalette);
+    std::memset(importRowBuffer, 0, sizeof importRowBuffer);
+    std::memset(&conversionState, 0, sizeof conversionState);
+
+    dosSetWriteLimit(WRITE_LIMIT);
+    int result = convertPictureWithCode(source.c_str(), TARGET_NAME);
+    dosSetWriteLimit(-1);
+    if (result == CONVERTED) {
+        checkContainer();
+    } else if (result == CONVERSION_HEADER_REFUSED || result == CONVERSION_BODY_FAILED ||
+               result == CONVERSION_TARGET_UNWRITABLE) {
+        checkUntouched();
+    } else {
+        std::abort();  // nothing else can go wrong with a readable source and a writable folder
+    }
+    if (std::filesystem::exists(TEMPORARY_NAME)) std::abort();
+    dosCloseAll();
+    return 0;
+}
+
+inline int fuzzImportGif(const uint8_t* data, size_t size) { return fuzzImport(".GIF", data, size); }
+inline int fuzzImportPcx(const uint8_t* data, size_t size) { return fuzzImport(".PCX", data, size); }
+inline int fuzzImportBmp(const uint8_t* data, size_t size) { return fuzzImport(".BMP", data, size); }
+inline int fuzzImportTga(const uint8_t* data, size_t size) { return fuzzImport(".TGA", data, size); }
+inline int fuzzImportGpm(const uint8_t* data, size_t size) { return fuzzImport(".GPM", data, size); }
+inline int fuzzImportPut(const uint8_t* data, size_t size) { return fuzzImport(".PUT", data, size); }
