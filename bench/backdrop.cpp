@@ -3,6 +3,7 @@
 // the file from a warm cache with plain reads, and of opening, shading and
 // rendering it into the backdrop; rendering should cost little more than
 // the read.
+#include "bench_clock.h"
 #include <time.h>
 #include <unistd.h>
 
@@ -21,12 +22,6 @@ namespace {
 constexpr int SIDE = 3000;
 constexpr int RUNS = 7;
 constexpr int READ_CHUNK = 64000;
-
-double wallSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 bool writeTestPicture(const char* name) {
     int handle = dosCreate(name);

@@ -7,6 +7,7 @@
 // Without a display the off-screen video driver is used; run it under
 // `xvfb-run -a` to include an X server.
 
+#include "bench_clock.h"
 #include <time.h>
 
 #include <cstdio>
@@ -29,18 +30,6 @@
 namespace {
 
 constexpr double IDLE_TARGET_PERCENT = 3.0;
-
-double processorSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-double wallSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 void drawTestPicture() {
     biosSetVideoMode(0x13);

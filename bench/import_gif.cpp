@@ -3,6 +3,7 @@
 // made at run time (a PPM drawn here, encoded by netpbm's ppmtogif or
 // ImageMagick's convert). Prints the best time of each over several runs
 // and the ratio; the conversion should take no longer than gif2rgb.
+#include "bench_clock.h"
 #include <time.h>
 #include <unistd.h>
 
@@ -18,12 +19,6 @@ namespace {
 constexpr int WIDTH = 3000;
 constexpr int HEIGHT = 2000;
 constexpr int RUNS = 7;
-
-double wallSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 bool hasCommand(const char* name) {
     std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
