@@ -195,7 +195,7 @@ TEST_F(GeneratedPanels, EditorPanelItemsFieldsToolAreaAndPips) {
     expectPipPlaces(screen, 65);
 }
 
-TEST_F(GeneratedPanels, ScoreTableCellsArePlainAndDark) {
+TEST_F(GeneratedPanels, ScoreTableCellsArePlainDarkAndUnderTheText) {
     Picture table = load(72);
     ASSERT_EQ(table.width, 320);
     ASSERT_EQ(table.height, 200);
@@ -206,8 +206,11 @@ TEST_F(GeneratedPanels, ScoreTableCellsArePlainAndDark) {
         for (int y = row * 8; y < row * 8 + 8; ++y)
             for (int x = 8 * 8; x < 32 * 8; ++x)
                 ASSERT_EQ(table.at(x, y), plain) << "cell pixel (" << x << "," << y << ")";
+    // The table's characters are written on colour 123; the cells are the
+    // same colour, dark (components below a third of full on average).
+    EXPECT_EQ(plain, 123);
     int brightness = table.palette[plain * 3] + table.palette[plain * 3 + 1] + table.palette[plain * 3 + 2];
-    EXPECT_LT(brightness, 30) << "the cells' colour " << int(plain) << " is dark";
+    EXPECT_LT(brightness, 60) << "the cells' colour " << int(plain) << " is dark";
 }
 
 }  // namespace

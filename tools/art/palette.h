@@ -95,6 +95,9 @@ constexpr uint8_t PAL_BUTTON_MARK = 126;
 constexpr uint8_t PAL_BUTTON_LIGHT_EDGE = 168;   // suggested raised top/left edge
 constexpr uint8_t PAL_BUTTON_DARK_EDGE = 114;    // suggested raised bottom/right edge
 constexpr uint8_t PAL_PRESSED_TOP = 123;
+// The "TOP 20" table writes its characters on colour 123: the table's cells
+// are drawn in it so that the text's cells blend with them.
+constexpr uint8_t PAL_SCORE_TABLE_CELLS = 123;
 constexpr uint8_t PAL_PRESSED_BOTTOM = 159;
 constexpr uint8_t PAL_PRESSED_LEFT = 127;
 constexpr uint8_t PAL_PRESSED_RIGHT = 156;

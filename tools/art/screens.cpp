@@ -154,13 +154,14 @@ const SpriteKey CUP_KEY[] = {{'G', PAL_GOLD_FIRST + 1}, {'g', PAL_GOLD_FIRST + 3
 // A plain black well for text: its character cells (inclusive) and a
 // bevelled rim around them.
 void drawTextWell(ArtImage& image, int col1, int row1, int col2, int row2, int margin) {
+    // The well around the character cells, in the colour the text is written on.
     int x1 = col1 * CELL - margin;
     int y1 = row1 * CELL - margin;
     int x2 = (col2 + 1) * CELL - 1 + margin;
     int y2 = (row2 + 1) * CELL - 1 + margin;
     frameRect(image, x1 - 2, y1 - 2, x2 + 2, y2 + 2, PAL_DEEP_SHADOW);
     bevelRect(image, x1 - 1, y1 - 1, x2 + 1, y2 + 1, PAL_GOLD_FIRST + 1, PAL_GOLD_FIRST + 5);
-    fillRect(image, x1, y1, x2, y2, PAL_BLACK);
+    fillRect(image, x1, y1, x2, y2, PAL_SCORE_TABLE_CELLS);
 }
 
 }  // namespace
