@@ -157,8 +157,6 @@ float Rng::uniform(float low, float high) { return low + (high - low) * float(ne
 
 int Rng::below(int n) { return n > 0 ? int(next() % uint64_t(n)) : 0; }
 
-namespace {
-
 uint32_t hashLattice(int x, int y, uint32_t seed) {
     uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
@@ -168,6 +166,8 @@ uint32_t hashLattice(int x, int y, uint32_t seed) {
     h ^= h >> 15;
     return h;
 }
+
+namespace {
 
 float gradientDot(int ix, int iy, float dx, float dy, uint32_t seed) {
     float angle = float(hashLattice(ix, iy, seed) & 0xFFFF) * (2 * PI / 65536.0f);

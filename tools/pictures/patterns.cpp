@@ -7,17 +7,7 @@
 
 namespace {
 
-uint32_t hashCell(int x, int y, uint32_t seed) {
-    uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h;
-}
-
-float hashUnit(int x, int y, uint32_t seed) { return float(hashCell(x, y, seed) & 0xFFFFFF) / float(0x1000000); }
+float hashUnit(int x, int y, uint32_t seed) { return float(hashLattice(x, y, seed) & 0xFFFFFF) / float(0x1000000); }
 
 // Voronoi cells of one jittered point per unit square: the nearest point's
 // cell and the distance to the nearest cell border.
@@ -274,7 +264,7 @@ Canvas makeTumblingBlocks(int width, int height) {
         float angle = std::atan2(dy, dx) * 180 / PI;
         int face = (angle > 30 && angle < 150) ? 0 : ((angle <= 30 && angle > -90) ? 2 : 1);
         const float shades[3] = {1.15f, 0.8f, 0.5f};
-        int pick = int(hashCell(int(rx), int(rz), 201) % 5);
+        int pick = int(hashLattice(int(rx), int(rz), 201) % 5);
         Rgb c = woods[size_t(pick)] * shades[face];
         float grain = 0.06f * std::sin((face == 0 ? dx + dy * 2 : dy * 3 + dx) * 0.9f + 3 * noise2(x / 12, y / 12, 202));
         c = c + Rgb{grain, grain * 0.8f, grain * 0.5f};
@@ -293,7 +283,7 @@ Canvas makeTruchet(int width, int height) {
         float u = x / cell, v = y / cell;
         int iu = int(std::floor(u)), iv = int(std::floor(v));
         float fu = u - iu, fv = v - iv;
-        bool flip = (hashCell(iu, iv, 211) & 1) != 0;
+        bool flip = (hashLattice(iu, iv, 211) & 1) != 0;
         if (flip) fu = 1 - fu;
         float d1 = std::fabs(std::hypot(fu, fv) - 0.5f);
         float d2 = std::fabs(std::hypot(fu - 1, fv - 1) - 0.5f);

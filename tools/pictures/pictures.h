@@ -103,6 +103,9 @@ struct Rng {
     int below(int n);  // 0..n-1
 };
 
+// A well-mixed 32-bit hash of a lattice point: the same point and seed give
+// the same value.
+uint32_t hashLattice(int x, int y, uint32_t seed);
 // Gradient noise, about -1..1, smooth, repeating nowhere.
 float noise2(float x, float y, uint32_t seed);
 // Fractal sums of noise2 (octaves halving in size), about -1..1.
