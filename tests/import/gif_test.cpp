@@ -190,12 +190,17 @@ TEST_F(GifTest, ShortHeadersAreShortReads) {
 
 // ---- LZW --------------------------------------------------------------------------
 
-TEST_F(GifTest, CodeNotYetInTheTableRepeatsTheOldStringAndItsFirstPixel) {
+// A picture one row of `width` pixels high whose data are these codes.
+GifSpec oneRowOfCodes(const std::vector<GifCode>& codes, int width) {
     GifSpec g;
-    g.width = 3;
+    g.width = width;
     g.height = 1;
-    g.data = packCodes({{256, 9}, {65, 9}, {258, 9}, {257, 9}});
-    Container out = convertGif(gifBytes(g));
+    g.data = packCodes(codes);
+    return g;
+}
+
+TEST_F(GifTest, CodeNotYetInTheTableRepeatsTheOldStringAndItsFirstPixel) {
+    Container out = convertGif(gifBytes(oneRowOfCodes({{256, 9}, {65, 9}, {258, 9}, {257, 9}}, 3)));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, (Bytes{65, 65, 65}));
 }
@@ -213,11 +218,7 @@ TEST_F(GifTest, CodesGrowToTenBitsAfterCode511IsAssigned) {
     codes.push_back({511, 10});  // pixels 253, 254
     codes.push_back({257, 10});
     expected.insert(expected.end(), {42, 43, 253, 254});
-    GifSpec g;
-    g.width = static_cast<int>(expected.size());
-    g.height = 1;
-    g.data = packCodes(codes);
-    Container out = convertGif(gifBytes(g));
+    Container out = convertGif(gifBytes(oneRowOfCodes(codes, static_cast<int>(expected.size()))));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, expected);
 }
@@ -258,11 +259,7 @@ TEST_F(GifTest, FullTableTakesNoMoreEntriesUntilTheNextClear) {
     codes.push_back({258, 9});  // "7 8" again in the new table
     codes.push_back({257, 9});
     expected.insert(expected.end(), {7, 8, 7, 8});
-    GifSpec g;
-    g.width = static_cast<int>(expected.size());
-    g.height = 1;
-    g.data = packCodes(codes);
-    Container out = convertGif(gifBytes(g));
+    Container out = convertGif(gifBytes(oneRowOfCodes(codes, static_cast<int>(expected.size()))));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, expected);
 }
