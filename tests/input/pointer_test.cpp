@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dac_entry.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
@@ -38,17 +39,6 @@ const Rows ARROW = {
     "CDDEEEEDD.......", "DDEEEEEEEE......", "DEEE............", "DEE.............",
     "EE..............", "E...............", "................", "................",
 };
-
-struct Rgb {
-    uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb dacEntry(int index) {
-    Rgb colour{};
-    biosGetDacEntry(index, &colour.red, &colour.green, &colour.blue);
-    return colour;
-}
 
 uint8_t screenAt(int x, int y) { return displayMemory()[y * 320 + x]; }
 

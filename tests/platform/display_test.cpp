@@ -1,5 +1,6 @@
 // The display hardware in memory: modes, DAC, BIOS character output, the
 // banked high-colour layouts and what renderDisplay makes of them.
+#include "support/dac_entry.h"
 #include "platform/display.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 #include "platform/font8x8.h"
 
 namespace {
-
-struct Rgb {
-    uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb dacEntry(int index) {
-    Rgb colour{};
-    biosGetDacEntry(index, &colour.red, &colour.green, &colour.blue);
-    return colour;
-}
 
 Rgb renderedPixel(const RgbImage& image, int x, int y) {
     const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
