@@ -94,12 +94,19 @@ int descriptorOf(int handle) {
 }
 
 // Opens a host path and hands out a handle; only regular files, as DOS opens.
+// The open itself never blocks (a FIFO or a device named by the player would
+// otherwise wait for a writer for ever); such a file is then refused.
 int openHandle(const std::string& path, int flags) {
     if (path.empty()) return -1;
-    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         close(fd);
         return -1;
     }
@@ -145,6 +152,22 @@ int dosOpen(const char* name, int mode) {
 
 int dosCreate(const char* name) {
     return openHandle(hostPathOf(name), O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int dosCreateNew(const char* name) {
+    std::string path = hostPathOf(name);
+    if (path.empty()) return -1;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) || unlink(path.c_str()) != 0) return -1;
+    }
+    return openHandle(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+int dosFlush(int handle) {
+    int fd = descriptorOf(handle);
+    if (fd < 0) return -1;
+    return fsync(fd) == 0 ? 0 : -1;
 }
 
 int32_t dosRead(int handle, void* buffer, int32_t count) {

@@ -11,6 +11,13 @@ enum DosSeekFrom { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
 int dosOpen(const char* name, int mode);
 int dosCreate(const char* name);           // creates or truncates; read and write
+// Creates a fresh file for a temporary copy: an entry already of that name (a
+// stale copy, or a link planted there) is removed first, and the new file is
+// created exclusively, never through a link. Read and write.
+int dosCreateNew(const char* name);
+// Puts what was written through the handle on the disk (before a rename
+// publishes the file).
+int dosFlush(int handle);
 int32_t dosRead(int handle, void* buffer, int32_t count);          // bytes read or -1
 int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes written or -1
 int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -174,6 +175,36 @@ TEST_F(DosFileTest, WriteLimitCutsWritesShort) {
     EXPECT_EQ(dosWrite(h, "jk", 2), 2);
     dosClose(h);
     EXPECT_EQ(readHostFile("FULL.DAT"), "abcdejk");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DosFileTest, CreateNewReplacesAStaleCopyAndNeverWritesThroughALink) {
+    writeHostFile("victim.txt", "keep me");
+    fs::create_symlink("victim.txt", "SCORES.HI$");
+    int h = dosCreateNew("scores.hi$");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dosWrite(h, "new", 3), 3);
+    EXPECT_EQ(dosFlush(h), 0);
+    dosClose(h);
+    EXPECT_FALSE(fs::is_symlink("SCORES.HI$"));
+    EXPECT_EQ(readHostFile("SCORES.HI$"), "new");
+    EXPECT_EQ(readHostFile("victim.txt"), "keep me");
+
+    h = dosCreateNew("SCORES.HI$");  // a stale copy is replaced, not appended to
+    ASSERT_GE(h, 5);
+    dosClose(h);
+    EXPECT_EQ(readHostFile("SCORES.HI$"), "");
+    EXPECT_EQ(dosCreateNew("DATA"), -1);
+    EXPECT_EQ(dosFlush(99), -1);
+}
+
+TEST_F(DosFileTest, OpeningAFifoFailsAtOnceInsteadOfWaiting) {
+    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
+    EXPECT_EQ(dosOpen("pipe.gif", DOS_READ), -1);
+    EXPECT_EQ(dosOpen("PIPE.GIF", DOS_WRITE), -1);
 }
 
 }  // namespace
