@@ -22,6 +22,10 @@ constexpr int64_t NO_WRITE_LIMIT = -1;
 std::vector<int> openFiles;  // host descriptor of handle FIRST_HANDLE + i, or -1
 int64_t writeBytesLeft = NO_WRITE_LIMIT;
 std::string lastHostPath;
+bool (*changeHook)(DosChange) = nullptr;
+
+// Whether a change may go ahead (fault injection asks the hook).
+bool changeAllowed(DosChange change) { return !changeHook || changeHook(change); }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -151,12 +155,13 @@ int dosOpen(const char* name, int mode) {
 }
 
 int dosCreate(const char* name) {
+    if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
     return openHandle(hostPathOf(name), O_RDWR | O_CREAT | O_TRUNC);
 }
 
 int dosCreateNew(const char* name) {
     std::string path = hostPathOf(name);
-    if (path.empty()) return -1;
+    if (path.empty() || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode) || unlink(path.c_str()) != 0) return -1;
@@ -166,7 +171,7 @@ int dosCreateNew(const char* name) {
 
 int dosFlush(int handle) {
     int fd = descriptorOf(handle);
-    if (fd < 0) return -1;
+    if (fd < 0 || !changeAllowed(DOS_CHANGE_FLUSH)) return -1;
     return fsync(fd) == 0 ? 0 : -1;
 }
 
@@ -188,6 +193,7 @@ int32_t dosRead(int handle, void* buffer, int32_t count) {
 int32_t dosWrite(int handle, const void* buffer, int32_t count) {
     int fd = descriptorOf(handle);
     if (fd < 0 || count < 0 || (count > 0 && !buffer)) return -1;
+    if (!changeAllowed(DOS_CHANGE_WRITE)) return -1;
     if (count == 0) return truncateAtPosition(fd);
     int32_t allowed = count;
     if (writeBytesLeft != NO_WRITE_LIMIT && writeBytesLeft < allowed) {
@@ -230,6 +236,7 @@ int dosDelete(const char* name) {
     std::string path = hostPathOf(name);
     struct stat info;
     if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+    if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
     return unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
@@ -237,6 +244,7 @@ int dosRename(const char* from, const char* to) {
     std::string source = hostPathOf(from);
     std::string target = hostPathOf(to);
     if (!entryExists(source) || target.empty() || entryExists(target)) return -1;
+    if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -244,6 +252,7 @@ int dosReplace(const char* from, const char* to) {
     std::string source = hostPathOf(from);
     std::string target = hostPathOf(to);
     if (!entryExists(source) || target.empty()) return -1;
+    if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -251,6 +260,34 @@ bool dosFileExists(const char* name) {
     std::string path = hostPathOf(name);
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool dosNameExists(const char* name) { return entryExists(hostPathOf(name)); }
+
+int dosLink(const char* from, const char* to) {
+    std::string source = hostPathOf(from);
+    std::string target = hostPathOf(to);
+    struct stat info;
+    if (source.empty() || lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    if (target.empty() || entryExists(target) || !changeAllowed(DOS_CHANGE_LINK)) return -1;
+    return link(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
+    std::string path = hostPathOf(folder);
+    if (path.empty()) path = ".";
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return -1;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        struct stat info;
+        std::string full = appendComponent(path, entry->d_name);
+        if (lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    // The visitor may delete what it is shown: the folder is read first.
+    for (const std::string& name : names) visit(name.c_str(), context);
+    return static_cast<int>(names.size());
 }
 
 const char* dosHostPath(const char* name) {
@@ -268,3 +305,5 @@ void dosCloseAll() {
 void dosSetWriteLimit(int64_t bytes) {
     writeBytesLeft = bytes < 0 ? NO_WRITE_LIMIT : bytes;
 }
+
+void dosSetChangeHook(bool (*hook)(DosChange change)) { changeHook = hook; }

@@ -91,6 +91,7 @@ void drawEntry(int i) {
 }  // namespace
 
 HighScoreTable highScores = defaultTable();
+bool highScoreFileKept = false;
 
 void setDefaultHighScores() { highScores = defaultTable(); }
 
@@ -111,9 +112,13 @@ void decodeHighScores(const uint8_t* bytes, int32_t length, HighScoreTable* tabl
 }
 
 void loadHighScores(const char* fileName) {
+    highScoreFileKept = false;
     int handle = dosOpen(fileName, DOS_READ);
     if (handle < 0) {
-        saveHighScores(fileName);
+        // Only a table that is really missing is made afresh; a file that is
+        // there but does not open is the player's and stays.
+        if (dosNameExists(fileName)) highScoreFileKept = true;
+        else saveHighScores(fileName);
         return;
     }
     uint8_t bytes[HIGH_SCORE_FILE_SIZE];
@@ -123,17 +128,19 @@ void loadHighScores(const char* fileName) {
 }
 
 int saveHighScores(const char* fileName) {
+    if (highScoreFileKept) return -1;
     char newCopy[SAVE_NAME_SIZE];
     if (std::strlen(fileName) + std::strlen(NEW_COPY_SUFFIX) >= sizeof newCopy) return -1;
     std::snprintf(newCopy, sizeof newCopy, "%s%s", fileName, NEW_COPY_SUFFIX);
 
     uint8_t bytes[HIGH_SCORE_FILE_SIZE];
     encodeHighScores(highScores, bytes);
-    int handle = dosCreate(newCopy);
+    int handle = dosCreateNew(newCopy);
     if (handle < 0) return -1;
-    int32_t written = dosWrite(handle, bytes, HIGH_SCORE_FILE_SIZE);
-    int closed = dosClose(handle);
-    if (written != HIGH_SCORE_FILE_SIZE || closed != 0 || dosReplace(newCopy, fileName) != 0) {
+    bool written = dosWrite(handle, bytes, HIGH_SCORE_FILE_SIZE) == HIGH_SCORE_FILE_SIZE && dosFlush(handle) == 0;
+    if (dosClose(handle) != 0) written = false;
+    // A link in the table's place is itself replaced, never what it points at.
+    if (!written || dosReplace(newCopy, fileName) != 0) {
         dosDelete(newCopy);
         return -1;
     }
@@ -166,6 +173,7 @@ void showTopTwenty(int32_t finalScore) {
     putBiosText(TOP_TWENTY_TITLE_COLUMN, TOP_TWENTY_TITLE_ROW, TOP_TWENTY_TITLE, TOP_TWENTY_TITLE_COLOUR,
                 HIGH_SCORE_SECOND_COLOUR);
     loadHighScores(HIGH_SCORE_FILE);
+    HighScoreTable before = highScores;
     try {
         enterHighScore(finalScore);
     } catch (...) {
@@ -175,5 +183,8 @@ void showTopTwenty(int32_t finalScore) {
         throw;
     }
     drawHighScores();
-    saveHighScores(HIGH_SCORE_FILE);
+    bool changed = std::memcmp(&before, &highScores, sizeof before) != 0;
+    // A new score that does not reach the disk is not dropped without a word.
+    if (saveHighScores(HIGH_SCORE_FILE) != 0 && changed)
+        showMessage(PLACE_ERROR_SAVING_SCORES, TEXT_ERROR_SAVING_SCORES);
 }

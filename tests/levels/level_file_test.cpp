@@ -507,23 +507,26 @@ TEST_F(LevelFileTest, DamagedFilesAreHandled) {
     EXPECT_EQ(levelFile.levelCount, 5);
     ASSERT_EQ(loadLevel(2), 0);
 
-    // The cut record: what was read is taken, the rest stays as it was.
-    ASSERT_EQ(loadLevel(3), 0);
-    EXPECT_EQ(gameState.level, 3);
-    EXPECT_EQ(gameState.timeLeft, 30);
-    for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
-    EXPECT_STREQ(currentPassword, "BBBB");
+    // A record cut short, and records the count promises but the file ends
+    // before: each is an error, and the state stays as the last load left it.
+    gameState.timeLeft = 77;
+    for (int n : {3, 4, 5}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(loadLevel(n), -1);
+        EXPECT_EQ(gameState.level, 2);
+        EXPECT_EQ(gameState.timeLeft, 77);
+        for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
+        EXPECT_STREQ(currentPassword, "BBBB");
+        EXPECT_EQ(loadLayout(n), -1);
+        for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
+    }
 
-    // Beyond the end nothing is read.
-    EXPECT_EQ(loadLevel(5), -3);
-    EXPECT_EQ(gameState.level, 3);
-    EXPECT_EQ(loadLayout(5), 0);
-    for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
-
-    // Moving levels that are not there stops without counting them.
-    EXPECT_EQ(insertLevel(4), -1);
-    EXPECT_EQ(deleteLevel(4), -1);
+    // Moving levels that are not there changes nothing.
+    Bytes before = readHostFile("RESOURCE.LVL");
+    EXPECT_EQ(insertLevel(2), -1);
+    EXPECT_EQ(deleteLevel(1), -1);
     EXPECT_EQ(levelFile.levelCount, 5);
+    EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
 }
 
 TEST_F(LevelFileTest, PasswordSearchEndsAtACutRecord) {
