@@ -596,6 +596,54 @@ TEST_F(LevelFileTest, InsertAndDeleteStopAtAShortWrite) {
     expectPicturesOf(4, 0);
 }
 
+// A file (or a folder) the player made read-only still plays; every save
+// then fails as a full disk does and changes nothing.
+TEST_F(LevelFileTest, AReadOnlyFileIsPlayedAndEverySaveFails) {
+    ASSERT_EQ(openLevelFile(), 0);
+    appendLevels(3);
+    closeLevelFile();
+    Bytes before = readHostFile("RESOURCE.LVL");
+    for (const char* what : {"file", "folder"}) {
+        SCOPED_TRACE(what);
+        bool folder = std::string(what) == "folder";
+        fs::permissions(folder ? "." : "RESOURCE.LVL", folder ? fs::perms::owner_read | fs::perms::owner_exec
+                                                              : fs::perms::owner_read);
+        if (folder) fs::permissions("RESOURCE.LVL", fs::perms::owner_read | fs::perms::owner_write);
+        if (access("RESOURCE.LVL", W_OK) == 0 && access(".", W_OK) == 0) {
+            fs::permissions(".", fs::perms::owner_all);
+            GTEST_SKIP() << "this user may write read-only files and folders (root); the read-only "
+                            "disk test in test_reliability covers it";
+        }
+        levelFile = {-1, 0};
+        ASSERT_EQ(openLevelFile(), 0);
+        EXPECT_EQ(levelFile.levelCount, 3);
+        ASSERT_EQ(loadLevel(2), 0);
+        EXPECT_STREQ(currentPassword, "BBBB");
+        EXPECT_EQ(writeLevel(2), -1);
+        EXPECT_EQ(appendLevel(), -1);
+        EXPECT_EQ(insertLevel(1), -1);
+        EXPECT_EQ(deleteLevel(1), -1);
+        EXPECT_EQ(levelFile.levelCount, 3);
+        closeLevelFile();
+        fs::permissions(".", fs::perms::owner_all);
+        fs::permissions("RESOURCE.LVL", fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
+    }
+}
+
+// A level file that is there but does not open is not replaced by an
+// empty one.
+TEST_F(LevelFileTest, AFileThatDoesNotOpenIsNotMadeAfresh) {
+    fs::create_directory("RESOURCE.LVL");
+    EXPECT_EQ(openLevelFile(), -1);
+    EXPECT_TRUE(fs::is_directory("RESOURCE.LVL"));
+    fs::remove("RESOURCE.LVL");
+    fs::create_symlink("ELSEWHERE.LVL", "RESOURCE.LVL");
+    EXPECT_EQ(openLevelFile(), -1);
+    EXPECT_FALSE(fs::exists("ELSEWHERE.LVL"));
+    EXPECT_FALSE(fs::exists("RESOURCE.LV$"));
+}
+
 TEST_F(LevelFileTest, CreatingWithAFullDiskFails) {
     dosSetWriteLimit(0);
     EXPECT_EQ(openLevelFile(), -1);

@@ -386,4 +386,29 @@ TEST_F(FullDisk, InsertAndDeleteOnAFullDiskFailWithNothingChangedUntilThereIsRoo
     }
 }
 
+// A read-only disk: the levels play, every save fails and changes nothing,
+// and the start-up recovery leaves the files alone.
+TEST_F(FullDisk, OnAReadOnlyDiskTheLevelsPlayAndSavesFail) {
+    fs::current_path(folder / "disk");
+    makeLevelSet(".");
+    writeFile("PICTURES/3.Z$", text("a copy a crash left"));
+    Snapshot original = snapshot(".");
+    fs::current_path(folder);
+    ASSERT_EQ(mount("tmpfs", "disk", "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    fs::current_path(folder / "disk");
+    recoverInterruptedSaves();
+    levelFile.levelCount = 0;
+    ASSERT_EQ(openLevelFile(), LEVEL_OK);
+    EXPECT_TRUE(levelFile.readOnly);
+    EXPECT_EQ(levelFile.levelCount, LEVELS);
+    ASSERT_EQ(loadLevel(4), LEVEL_OK);
+    EXPECT_EQ(board.cells[0], 4);
+    EXPECT_EQ(writeLevel(4), LEVEL_IO_FAILED);
+    EXPECT_EQ(appendLevel(), LEVEL_IO_FAILED);
+    EXPECT_EQ(insertLevel(2), LEVEL_IO_FAILED);
+    EXPECT_EQ(deleteLevel(2), LEVEL_IO_FAILED);
+    closeLevelFile();
+    EXPECT_EQ(snapshot("."), original);
+}
+
 }  // namespace
