@@ -20,6 +20,12 @@ struct ChangedFile {
 
 std::vector<ChangedFile> changedFiles;
 
+// The names in "PICTURES" when the change started, in capitals and sorted:
+// a change asks after hundreds of names there, and each one that is missing
+// would otherwise cost a search of the folder for its case.
+std::vector<std::string> pictureNames;
+bool pictureNamesKnown = false;
+
 constexpr const char* INTENT_HEADER = "PAIRPIX LEVEL CHANGE";
 constexpr const char* INTENT_END = "END";
 constexpr const char* LEVEL_FILE_NAME = "RESOURCE.LVL";
@@ -65,6 +71,28 @@ bool isChangeableName(const char* name) {
     const char* dot = std::strchr(number, '.');
     if (!dot || dot - number > MAX_LEVEL_DIGITS || !allDigits(number, static_cast<size_t>(dot - number))) return false;
     return std::strcmp(dot, ".Z") == 0 || std::strcmp(dot, ".ZDX") == 0;
+}
+
+std::string capitals(const char* text) {
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+void collectPictureName(const char* name, void*) { pictureNames.push_back(capitals(name)); }
+
+void listPictureNames() {
+    pictureNames.clear();
+    pictureNamesKnown = dosListFolder(PICTURE_FOLDER, collectPictureName, nullptr) >= 0;
+    std::sort(pictureNames.begin(), pictureNames.end());
+}
+
+// Whether any entry of that name is there (as dosNameExists), answered from
+// the list for the pictures.
+bool nameThere(const char* name) {
+    size_t folder = std::strlen(PICTURE_FOLDER);
+    if (!pictureNamesKnown || std::strncmp(name, PICTURE_FOLDER, folder) != 0) return dosNameExists(name);
+    return std::binary_search(pictureNames.begin(), pictureNames.end(), capitals(name + folder));
 }
 
 bool addFile(const char* name, bool wasThere, bool getsBytes) {
@@ -213,6 +241,23 @@ void deleteCopies(bool newCopies, bool oldCopies) {
     }
 }
 
+// Old copies an earlier interrupted change left would block the move aside.
+void deleteStaleOldCopies() {
+    char copy[CHANGE_NAME_SIZE];
+    for (const ChangedFile& file : changedFiles) {
+        oldCopyName(file.name, copy);
+        if (file.wasThere && nameThere(copy)) dosDelete(copy);
+    }
+}
+
+// A second name for the source's bytes, or else a copy of them; a stale
+// copy of an earlier change in the way goes first.
+bool makeNewCopy(const char* source, const char* copy) {
+    if (dosLink(source, copy) == 0) return true;
+    if (nameThere(copy) && dosDelete(copy) == 0 && dosLink(source, copy) == 0) return true;
+    return copyFile(source, copy);
+}
+
 // Undoes the listed switch and then ends the intent: the new copies may go
 // only once the intent that needs them is gone.
 int undoAndForget() {
@@ -255,7 +300,10 @@ void newCopyName(const char* name, char* out) { markedName(name, '$', out); }
 
 void oldCopyName(const char* name, char* out) { markedName(name, '~', out); }
 
-void startLevelChange() { changedFiles.clear(); }
+void startLevelChange() {
+    changedFiles.clear();
+    listPictureNames();
+}
 
 int stageWrittenCopy(const char* name) {
     char copy[CHANGE_NAME_SIZE];
@@ -267,14 +315,11 @@ int stageWrittenCopy(const char* name) {
 int stageFileMove(const char* name, const char* source) {
     char copy[CHANGE_NAME_SIZE];
     newCopyName(name, copy);
-    bool wasThere = dosNameExists(name);
-    bool getsBytes = source && dosFileExists(source);
+    bool wasThere = nameThere(name);
+    bool getsBytes = source && nameThere(source) && dosFileExists(source);
     if (!wasThere && !getsBytes) return 0;  // nothing there, nothing to come
     if (!isChangeableName(name) || copy[0] == '\0') return -1;
-    if (getsBytes) {
-        dosDelete(copy);
-        if (dosLink(source, copy) != 0 && !copyFile(source, copy)) return -1;
-    }
+    if (getsBytes && !makeNewCopy(source, copy)) return -1;
     if (!addFile(name, wasThere, getsBytes)) {
         if (getsBytes) dosDelete(copy);
         return -1;
@@ -283,8 +328,7 @@ int stageFileMove(const char* name, const char* source) {
 }
 
 int commitLevelChange() {
-    // Old copies of an earlier interrupted change would block step 1.
-    deleteCopies(false, true);
+    deleteStaleOldCopies();
     if (!writeIntent()) {
         // An intent that could not be deleted may be complete: its new
         // copies then stay for the start-up that reads it.

@@ -280,9 +280,8 @@ int dosListFolder(const char* folder, void (*visit)(const char* name, void* cont
     if (!dir) return -1;
     std::vector<std::string> names;
     while (dirent* entry = readdir(dir)) {
-        struct stat info;
-        std::string full = appendComponent(path, entry->d_name);
-        if (lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(entry->d_name);
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
     // The visitor may delete what it is shown: the folder is read first.

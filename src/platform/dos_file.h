@@ -35,9 +35,10 @@ bool dosNameExists(const char* name);
 // Gives the existing file `from` a second name `to` that shares its bytes
 // (no copy); fails when `to` exists or the file system has no such names.
 int dosLink(const char* from, const char* to);
-// Calls `visit` with the name of every regular file in `folder` ("" or "."
-// for the current one), in no particular order: the number of files, or -1
-// when the folder cannot be read.
+// Calls `visit` with the name of every entry in `folder` ("" or "." for the
+// current one; files, folders, links, but not "." and ".."), in no
+// particular order: the number of entries, or -1 when the folder cannot be
+// read.
 int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
 
 // The host path a DOS name stands for (an existing entry found by case, else

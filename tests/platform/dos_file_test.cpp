@@ -228,9 +228,9 @@ TEST_F(DosFileTest, NamesLinksAndFolderListings) {
         static_cast<std::vector<std::string>*>(context)->push_back(name);
         dosDelete((std::string("DATA\\") + name).c_str());  // the visitor may delete what it sees
     };
-    EXPECT_EQ(dosListFolder("data", collect, &names), 2);
+    EXPECT_EQ(dosListFolder("data", collect, &names), 3);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Level.DAT", "Second.DAT"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Inner", "Level.DAT", "Second.DAT"}));
     EXPECT_FALSE(fs::exists("Data/Level.DAT"));
     EXPECT_TRUE(fs::is_directory("Data/Inner"));
     EXPECT_EQ(dosListFolder("MISSING", collect, &names), -1);

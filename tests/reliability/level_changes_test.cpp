@@ -259,7 +259,9 @@ TEST_F(LevelChanges, AKillAtAnyStepLeavesTheLevelSetAsBeforeOrAsAfter) {
             bool asBefore = seen == before, asAfter = seen == after;
             EXPECT_TRUE(asBefore || asAfter) << describe(seen);
             if (asAfter && firstAfter < 0) firstAfter = k;
-            if (firstAfter >= 0) EXPECT_TRUE(asAfter) << "once made, the change stays made";
+            if (firstAfter >= 0) {
+                EXPECT_TRUE(asAfter) << "once made, the change stays made";
+            }
         }
         EXPECT_GT(firstAfter, steps / 2) << change.what;
     }
