@@ -127,30 +127,20 @@ int replaceBytes(int32_t offset, const uint8_t* bytes, int32_t count) {
     return openExistingFile();
 }
 
-int writeCountInPlace(int16_t count) {
+int storeCount(int16_t count) {
     uint8_t bytes[LEVEL_COUNT_SIZE];
     putInt16(bytes, count);
     return replaceBytes(0, bytes, LEVEL_COUNT_SIZE);
 }
 
-// Whether a read that delivered `got` bytes covered the field.
-bool fieldRead(int32_t got, int offset, int size) { return got >= offset + size; }
-
-// The record's fields after the number, in file order; a field the file
-// ended in keeps its old value.
-void takeLevelFields(const uint8_t* bytes, int32_t got) {
-    if (fieldRead(got, LEVEL_TIME_OFFSET, 2)) gameState.timeLeft = getInt16(bytes + LEVEL_TIME_OFFSET);
-    for (int i = 0; i < 4; ++i) {
-        int offset = LEVEL_POWER_UPS_OFFSET + 2 * i;
-        if (fieldRead(got, offset, 2)) gameState.powerUps[i] = getInt16(bytes + offset);
-    }
-    if (fieldRead(got, LEVEL_LAYOUT_OFFSET, BOARD_BYTES))
-        std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
-    if (fieldRead(got, LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH))
-        std::memcpy(currentPassword, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
+// The record's fields after the number, in file order.
+void takeLevelFields(const uint8_t* bytes) {
+    gameState.timeLeft = getInt16(bytes + LEVEL_TIME_OFFSET);
+    for (int i = 0; i < 4; ++i) gameState.powerUps[i] = getInt16(bytes + LEVEL_POWER_UPS_OFFSET + 2 * i);
+    std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    std::memcpy(currentPassword, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
     currentPassword[LEVEL_PASSWORD_LENGTH] = '\0';
-    if (fieldRead(got, LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE))
-        std::memcpy(levelReservedBytes, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
+    std::memcpy(levelReservedBytes, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
 }
 
 void applyPlayMode() {
@@ -168,7 +158,7 @@ void applyPlayMode() {
 // A stored record into the game state; the play mode is applied when asked.
 void putRecordIntoState(const uint8_t* bytes, bool withPlayMode) {
     gameState.level = getInt16(bytes + LEVEL_NUMBER_OFFSET);
-    takeLevelFields(bytes, LEVEL_RECORD_SIZE);
+    takeLevelFields(bytes);
     if (withPlayMode) applyPlayMode();
 }
 
@@ -386,7 +376,7 @@ int appendLevel() {
     int16_t count = static_cast<int16_t>(levelFile.levelCount + 1);
     if (writeLevel(count) != LEVEL_OK) return LEVEL_IO_FAILED;
     // The new level counts only once the file says so.
-    if (writeCountInPlace(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    if (storeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
     levelFile.levelCount = count;
     return LEVEL_OK;
 }
