@@ -302,7 +302,7 @@ int commitListChange(int first, int last, int shift, int newLevel) {
     return LEVEL_OK;
 }
 
-}  // namespace}  // namespace
+}  // namespace
 
 void encodeLevelRecord(const LevelRecord& record, uint8_t bytes[LEVEL_RECORD_SIZE]) {
     putInt16(bytes + LEVEL_NUMBER_OFFSET, record.number);

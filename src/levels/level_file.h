@@ -65,7 +65,7 @@ void closeLevelFile();
 
 // Puts level n into the game state (with the play mode applied); in play
 // with music on it also changes to the level's song. A record the file does
-// not hold whole gives -1 and changes nothing.
+// not hold whole gives -1 and leaves the level in the state as it was.
 int loadLevel(int n);
 // Puts only level n's 98 layout bytes into the Board (-1 as for loadLevel).
 int loadLayout(int n);

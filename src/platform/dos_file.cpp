@@ -161,11 +161,12 @@ int dosCreate(const char* name) {
 
 int dosCreateNew(const char* name) {
     std::string path = hostPathOf(name);
-    if (path.empty() || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
+    if (path.empty()) return -1;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || unlink(path.c_str()) != 0) return -1;
+        if (S_ISDIR(info.st_mode) || !changeAllowed(DOS_CHANGE_DELETE) || unlink(path.c_str()) != 0) return -1;
     }
+    if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
     return openHandle(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 

@@ -54,8 +54,10 @@ void dosCloseAll();
 void dosSetWriteLimit(int64_t bytes);
 
 // Fault injection for tests: every call that changes a file or a folder
-// (create, write, flush, rename, replace, delete, link) first asks `hook`, which fails it by returning false (or ends the
-// process there); nullptr turns it off.
+// (create, write, flush, rename, replace, delete, link; dosCreateNew asks
+// for the delete of an entry in its way, then for the create) first asks
+// `hook`, which fails it by returning false (or ends the process there);
+// nullptr turns it off.
 enum DosChange { DOS_CHANGE_CREATE, DOS_CHANGE_WRITE, DOS_CHANGE_FLUSH, DOS_CHANGE_RENAME,
                  DOS_CHANGE_DELETE, DOS_CHANGE_LINK };
 void dosSetChangeHook(bool (*hook)(DosChange change));

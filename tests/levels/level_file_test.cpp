@@ -588,7 +588,7 @@ TEST_F(LevelFileTest, InsertAndDeleteStopAtAShortWrite) {
     dosSetWriteLimit(0);
     EXPECT_EQ(insertLevel(1), -1);
     EXPECT_EQ(deleteLevel(1), -1);
-    EXPECT_EQ(deleteLevel(3), -1);  // only its count is left to write
+    EXPECT_EQ(deleteLevel(3), -1);  // no picture moves, the file still must
     dosSetWriteLimit(-1);
     EXPECT_EQ(levelFile.levelCount, 3);
     EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);

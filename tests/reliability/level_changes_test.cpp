@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -265,6 +266,46 @@ TEST_F(LevelChanges, AKillAtAnyStepLeavesTheLevelSetAsBeforeOrAsAfter) {
         }
         EXPECT_GT(firstAfter, steps / 2) << change.what;
     }
+}
+
+// Runs `work` in a child whose change hook ends it before change `killAt`
+// (-1: never); whether the child got to its end.
+bool runKilledAt(int killAt, const std::function<void()>& work) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        hookPlan = HookPlan{};
+        hookPlan.killAt = killAt;
+        dosSetChangeHook(countingHook);
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+    return WEXITSTATUS(status) == 0;
+}
+
+// A start killed while it undoes an interrupted change, at each of its
+// steps: the start after it still finds the level set as before.
+TEST_F(LevelChanges, AKillDuringTheRecoveryIsRecoveredByTheNextStart) {
+    const Change& change = CHANGES[1];  // insert at 3
+    prepare(change, false);
+    int recoveriesKilled = 0;
+    for (int k = 0; k < steps; k++) {
+        for (int j = 0;; j++) {
+            SCOPED_TRACE("killed before step " + std::to_string(k) + ", its recovery before step " + std::to_string(j));
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            makeLevelSet(".");
+            ASSERT_FALSE(runKilledAt(k, [&] { openAndRun(change); }));
+            if (!fs::exists(LEVEL_CHANGE_INTENT_FILE)) break;  // nothing left to undo
+            bool recovered = runKilledAt(j, [] { recoverInterruptedSaves(); });
+            Snapshot seen = restart();
+            EXPECT_EQ(seen, before) << describe(seen);
+            if (recovered) break;
+            recoveriesKilled++;
+        }
+    }
+    EXPECT_GT(recoveriesKilled, steps) << "the recoveries had steps to kill";
 }
 
 // A second start after an undone change finds nothing more to do, and a
