@@ -76,11 +76,15 @@ void putList(Palette8& pal, int first, const Rgb* colours, int count) {
     for (int i = 0; i < count; ++i) put(pal, first + i, colours[i]);
 }
 
+// The classic sixteen, but for the four the score table writes in: 10 its
+// title in bright gold, 7 the place numbers in a muted ice blue (also the
+// field a new name is typed on), 14 the names in pale ice and 2 the scores
+// (and the name being typed) in gold, all on the table's slate cells.
 const Rgb TEXT_COLOURS[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},       {0, 0, 170},     {244, 194, 76}, {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {98, 136, 192},
+    {85, 85, 85},    {85, 85, 255},   {255, 228, 132}, {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {214, 230, 252}, {255, 255, 255},
 };
 
 const Rgb BONE_KEYS[] = {{52, 34, 22}, {120, 88, 56}, {178, 148, 104}, {218, 198, 156},
