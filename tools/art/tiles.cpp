@@ -163,28 +163,24 @@ void drawCoins(ArtImage& sym, int count) {
 
 // ---- Sticks --------------------------------------------------------------------------
 
-// A cane three pixels wide from (x, y), h rows tall, with joints at both
-// ends and one in the middle.
-void drawStick(ArtImage& sym, int x, int y, int h, int family) {
+// A cane `w` (3 or 4) pixels wide from (x, y), h rows tall, lit from the
+// left, with joints at both ends and one in the middle.
+void drawStick(ArtImage& sym, int x, int y, int h, int family, int w = 3) {
     for (int i = 0; i < h; ++i) {
-        bool joint = i == 0 || i == h - 1 || i == h / 2;
-        uint8_t left = palFamily(family, joint ? 1 : 3);
-        uint8_t mid = palFamily(family, joint ? 2 : 5);
-        uint8_t right = palFamily(family, joint ? 0 : 1);
-        if (joint && i == h / 2) {
-            left = palFamily(family, 0);
-            mid = palFamily(family, 5);
-            right = palFamily(family, 0);
-        }
-        if (!sym.inside(x + 2, y + i)) continue;
-        sym.at(x, y + i) = left;
-        sym.at(x + 1, y + i) = mid;
-        sym.at(x + 2, y + i) = right;
+        bool end = i == 0 || i == h - 1;
+        bool middle = i == h / 2;
+        int steps[4] = {3, 5, 4, 1};
+        if (end) steps[0] = 1, steps[1] = 2, steps[2] = 2, steps[3] = 0;
+        if (middle) steps[0] = 0, steps[1] = 5, steps[2] = 5, steps[3] = 0;
+        if (w == 3) steps[2] = steps[3];
+        if (!sym.inside(x + w - 1, y + i)) continue;
+        for (int k = 0; k < w; ++k) sym.at(x + k, y + i) = palFamily(family, steps[k]);
     }
 }
 
 struct Stick {
     int x, y, h, family;
+    int w = 4;
 };
 
 void drawBigCane(ArtImage& sym) {
@@ -236,7 +232,7 @@ void drawSticks(ArtImage& sym, int count) {
         case 3: sticks = {{6, 1, 10, G}, {2, 12, 10, G}, {10, 12, 10, G}}; break;
         case 4: sticks = {{2, 1, 10, G}, {10, 1, 10, J}, {2, 12, 10, J}, {10, 12, 10, G}}; break;
         case 5:
-            sticks = {{1, 1, 10, G}, {12, 1, 10, J}, {6, 6, 10, R}, {1, 12, 10, J}, {12, 12, 10, G}};
+            sticks = {{0, 1, 10, G}, {12, 1, 10, J}, {6, 6, 10, R}, {0, 12, 10, J}, {12, 12, 10, G}};
             break;
         case 6:
             // Two stacks of three canes lying on their sides.
@@ -248,8 +244,8 @@ void drawSticks(ArtImage& sym, int count) {
             return;
         case 7:
             // A pyramid: one red cane on two, on four.
-            sticks = {{6, 1, 6, R}, {3, 8, 6, G}, {10, 8, 6, G},
-                      {0, 15, 6, J}, {4, 15, 6, G}, {9, 15, 6, G}, {13, 15, 6, J}};
+            sticks = {{6, 1, 6, R, 4}, {3, 8, 6, G, 4}, {9, 8, 6, G, 4},
+                      {0, 15, 6, J, 3}, {4, 15, 6, G, 3}, {9, 15, 6, G, 3}, {13, 15, 6, J, 3}};
             break;
         case 8:
             // Slanted canes: an M over a W.
@@ -261,11 +257,11 @@ void drawSticks(ArtImage& sym, int count) {
             }
             return;
         default:
-            sticks = {{1, 0, 7, G}, {6, 0, 7, R}, {11, 0, 7, J}, {1, 8, 7, G},  {6, 8, 7, R},
-                      {11, 8, 7, J}, {1, 15, 7, G}, {6, 15, 7, R}, {11, 15, 7, J}};
+            sticks = {{0, 0, 7, G}, {6, 0, 7, R}, {12, 0, 7, J}, {0, 8, 7, G},  {6, 8, 7, R},
+                      {12, 8, 7, J}, {0, 15, 7, G}, {6, 15, 7, R}, {12, 15, 7, J}};
             break;
     }
-    for (const Stick& s : sticks) drawStick(sym, s.x, s.y, s.h, s.family);
+    for (const Stick& s : sticks) drawStick(sym, s.x, s.y, s.h, s.family, s.w);
 }
 
 // ---- Numerals ----------------------------------------------------------------------------
