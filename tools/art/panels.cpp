@@ -65,13 +65,13 @@ const SpriteKey GLASS_KEY[] = {{'i', palFamily(FAM_BLUE, 1)}, {'y', palFamily(FA
 // walls and gates leave the board for a while.
 const char* const LIFT_ROWS[] = {
     ".hhhhhhh.",
-    ".bbmbbbm.",
+    ".bbbmbbb.",
     ".mmmmmmm.",
-    "....a....",
+    ".bmbbbmb.",
+    ".........",
+    "....A....",
     "...aAa...",
     "..aaAaa..",
-    "....A....",
-    "ddddddddd",
 };
 const SpriteKey LIFT_KEY[] = {{'h', PAL_STONE_FIRST + 6}, {'b', PAL_STONE_FIRST + 3}, {'m', PAL_STONE_FIRST + 0},
                               {'a', palFamily(FAM_GREEN, 2)}, {'A', palFamily(FAM_GREEN, 4)},
