@@ -288,9 +288,9 @@ bool writeNearestSheet(const std::vector<Entry>& entries, const std::string& pat
         blit(sheet, entries[size_t(p.nearest)].image, entries[size_t(p.nearest)].palette, x + 20 * scale + 6,
              y + 12, scale);
     }
-    for (size_t i = 0; i < pairs.size() && i < 6; ++i)
-        std::printf("pairpix-art: face %2d is nearest to %2d (distance %.1f)\n", pairs[i].code, pairs[i].nearest,
-                    pairs[i].distance);
+    if (!pairs.empty())
+        std::printf("pairpix-art: the closest faces are %d and %d (distance %.1f)\n", pairs[0].code, pairs[0].nearest,
+                    pairs[0].distance);
     return stbi_write_png(path.c_str(), sheet.width, sheet.height, 3, sheet.rgb.data(), sheet.width * 3) != 0;
 }
 
