@@ -3,14 +3,18 @@
 // itself, with the level's layout over the backdrop made from the level's
 // own picture; and, when asked for, a sheet of the fixed screens as the game
 // draws them, twice enlarged: the main menu, the "TOP 20" table of the
-// default scores with a name being typed, and the title picture.
+// default scores with a name being typed, the title picture, and the layout
+// editor over the first level with its slot marks in the empty cells.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "game/board.h"
+#include "game/board_drawing.h"
+#include "levels/layout_editor.h"
 #include "levels/level_file.h"
+#include "resources/backdrop.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
@@ -18,6 +22,7 @@
 #include "input/pointer.h"
 #include "shell/high_scores.h"
 #include "ui/dialog.h"
+#include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
@@ -54,11 +59,23 @@ void drawScoreTableScreen() {
                 NAME_ENTRY_SECOND_COLOUR);
 }
 
+// The layout editor's frame over level 1: the backdrop with its slot marks,
+// the editor's panel and the board.
+void drawLayoutEditorScreen() {
+    gameState.level = 1;
+    if (loadLevel(1) != 0) return;
+    prepareBackdrop();
+    markCellSlots();
+    putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
+    showEntry(0, 0, RESOURCE_ARCHIVE, 53);
+    drawBoard();
+}
+
 bool writeScreensSheet(const char* path) {
-    constexpr int SCALE = 2, SCREENS = 3;
+    constexpr int SCALE = 2, SCREENS = 4, COLUMNS = 2;
     RgbImage sheet;
-    sheet.width = SCREENS * (SCREEN_WIDTH * SCALE + GAP) + GAP;
-    sheet.height = SCREEN_HEIGHT * SCALE + 2 * GAP;
+    sheet.width = COLUMNS * (SCREEN_WIDTH * SCALE + GAP) + GAP;
+    sheet.height = (SCREENS / COLUMNS) * (SCREEN_HEIGHT * SCALE + GAP) + GAP;
     sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 40);
     RgbImage frame;
     for (int n = 0; n < SCREENS; ++n) {
@@ -68,13 +85,17 @@ bool writeScreensSheet(const char* path) {
         } else if (n == 1) {
             restoreGamePalette();
             drawScoreTableScreen();
-        } else {
+        } else if (n == 2) {
             showEntry(0, 0, RESOURCE_ARCHIVE, TITLE_PICTURE_ENTRY);
             applySharedPalette();
+        } else {
+            restoreGamePalette();
+            drawLayoutEditorScreen();
         }
         setPointerVisible(0);
         renderDisplay(frame);
-        copyFrameEnlarged(frame, sheet, GAP + n * (SCREEN_WIDTH * SCALE + GAP), GAP, SCALE);
+        copyFrameEnlarged(frame, sheet, GAP + (n % COLUMNS) * (SCREEN_WIDTH * SCALE + GAP),
+                          GAP + (n / COLUMNS) * (SCREEN_HEIGHT * SCALE + GAP), SCALE);
     }
     restoreGamePalette();
     return writePng(path, sheet);
@@ -128,8 +149,8 @@ int main(int argc, char** argv) {
         copyFrame(frame, sheet, GAP + (index % SHEET_COLUMNS) * (SCREEN_WIDTH + GAP),
                   GAP + (index / SHEET_COLUMNS) * (SCREEN_HEIGHT + GAP));
     }
-    closeLevelFile();
     bool screens = !screensPath[0] || writeScreensSheet(screensPath);
+    closeLevelFile();
     stopTestHost();
     if (!writePng(outPath, sheet) || !screens) {
         std::fprintf(stderr, "pairpix-preview: cannot write %s\n", screens ? outPath : screensPath);
