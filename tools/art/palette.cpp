@@ -7,10 +7,11 @@
 //   index     role                                   colours
 //   -------   ------------------------------------   ------------------------------
 //   0         separators, number-field background    black
-//   1..15     the classic text colours; the score    2 green, 7 light grey, 10 light
-//             table writes in 2, 7, 10 and 14;       green, 12 light red (title
-//             12 is the title lettering, 14 the      lettering), 14 yellow (slot
-//             editor's slot marks, 15 banner text    marks, names), 15 white
+//   1..15     the classic text colours but for the   2 gold (scores), 7 muted ice
+//             four the score table writes in (2, 7,  blue (places, name field),
+//             10, 14); 12 is the title lettering,    10 bright gold (title), 12 light
+//             14 also the editor's slot marks, 15    red (title lettering), 14 pale
+//             banner text                            ice (names, slot marks), 15 white
 //   16..31    tile body                              bone/ivory, deep shadow .. white
 //   32..103   twelve colour families x 6 steps       red, orange, gold, green, jade,
 //             for the symbols on the faces and any   blue, sky, purple, pink, brown,

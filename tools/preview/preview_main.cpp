@@ -30,6 +30,7 @@ namespace {
 
 constexpr int SHEET_COLUMNS = 5;
 constexpr int GAP = 8;
+constexpr int EDITOR_PANEL_ENTRY = 53;  // the layout editor's panel in RESOURCE.Z
 
 void copyFrame(const RgbImage& frame, RgbImage& sheet, int left, int top) {
     for (int y = 0; y < frame.height; ++y) {
@@ -67,7 +68,7 @@ void drawLayoutEditorScreen() {
     prepareBackdrop();
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
-    showEntry(0, 0, RESOURCE_ARCHIVE, 53);
+    showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
     drawBoard();
 }
 
