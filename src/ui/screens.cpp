@@ -1,6 +1,7 @@
 #include "ui/screens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/board.h"
@@ -118,11 +119,11 @@ uint8_t* reserveWorkBitmap(WorkSpace& space, int32_t bytes) {
     return bitmap;
 }
 
+constexpr int HUE_CIRCLE = 360;
+
 void randomLetteringColour() {
-    uint8_t blue = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    uint8_t green = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    uint8_t red = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    setDacEntry(red, green, blue, TITLE_LETTERING_COLOUR);
+    DacColour colour = letteringColourOfHue(nextRandom() % HUE_CIRCLE);
+    setDacEntry(colour.red, colour.green, colour.blue, TITLE_LETTERING_COLOUR);
 }
 
 void discardWaitingKeys() {
@@ -316,4 +317,33 @@ void runTitleSequence() {
         if (!scrollBanner(work, work.banners[0], FIRST_BANNER_END_X)) return;
         if (!scrollBanner(work, work.banners[1], SECOND_BANNER_END_X)) return;
     }
+}
+
+// The fully saturated colour of the hue is moved towards the grey of the
+// wanted luma until it has that luma itself; since luma is linear, grey plus
+// any multiple of (colour - its own luma) keeps the grey's luma, and the
+// largest multiple up to 1 that stays inside the DAC's range is taken.
+DacColour letteringColourOfHue(int hue) {
+    constexpr float WEIGHTS[3] = {0.299f, 0.587f, 0.114f};
+    float h = static_cast<float>(((hue % HUE_CIRCLE) + HUE_CIRCLE) % HUE_CIRCLE) / 60.0f;
+    float pure[3];
+    for (int c = 0; c < 3; c++) {
+        // Red peaks at hue 0, green at 120, blue at 240.
+        float distance = std::fabs(std::fmod(h - 2.0f * static_cast<float>(c) + 6.0f, 6.0f) - 3.0f);
+        pure[c] = std::clamp(distance - 1.0f, 0.0f, 1.0f);
+    }
+    float pureLuma = WEIGHTS[0] * pure[0] + WEIGHTS[1] * pure[1] + WEIGHTS[2] * pure[2];
+    float grey = static_cast<float>(LETTERING_LUMA) / static_cast<float>(DAC_COMPONENT_RANGE - 1);
+    float saturation = 1.0f;
+    for (float component : pure) {
+        float away = component - pureLuma;
+        if (away > 0.0f) saturation = std::min(saturation, (1.0f - grey) / away);
+        if (away < 0.0f) saturation = std::min(saturation, grey / -away);
+    }
+    uint8_t out[3];
+    for (int c = 0; c < 3; c++) {
+        float value = (grey + saturation * (pure[c] - pureLuma)) * static_cast<float>(DAC_COMPONENT_RANGE - 1);
+        out[c] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, static_cast<float>(DAC_COMPONENT_RANGE - 1))));
+    }
+    return DacColour{out[0], out[1], out[2]};
 }
