@@ -18,6 +18,7 @@
 #include "platform/image_file.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
+#include "tool_cli.h"
 #include "ui/bitmap.h"
 
 namespace {
@@ -217,18 +218,22 @@ bool renderBackdropPreview(const std::string& path, ShownPicture* out) {
     return true;
 }
 
+const ToolDescription TOOL = {
+    "pairpix-pictures",
+    "usage: pairpix-pictures OUTDIR PREVIEWDIR\n"
+    "Draws the pictures of the thirty built-in levels into OUTDIR/PICTURES/1.Z .. 30.Z\n"
+    "and their contact sheets pictures.png and pictures-backdrop.png into PREVIEWDIR;\n"
+    "the folders are made when missing.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-pictures OUTDIR PREVIEWDIR\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
     std::string folder = std::string(argv[1]) + "/PICTURES";
     std::string previews = argv[2];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::create_directories(previews, error);
+    if (!makeOutputFolder(TOOL, folder) || !makeOutputFolder(TOOL, previews)) return 1;
 
     std::vector<ShownPicture> shown(PICTURE_COUNT), backdrops(PICTURE_COUNT);
     std::vector<std::string> labels, backdropLabels;
