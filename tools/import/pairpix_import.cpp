@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     int answered = answerStandardOption(TOOL, argc, argv);
     if (answered >= 0) return answered;
     if (argc != 3) return toolUsageError(TOOL);
-    if (!makeFolderOfFile(TOOL, argv[2])) return 1;
+    // A folder that cannot be made leaves the target uncreatable, which the
+    // conversion reports with its code.
+    makeFolderOfFile(TOOL, argv[2]);
     int code = convertPictureWithCode(argv[1], argv[2]);
     if (code == CONVERTED) return 0;
     std::fprintf(stderr, "pairpix-import: conversion failed, code %d: %s\n", code, meaningOf(code));
