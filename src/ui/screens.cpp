@@ -319,21 +319,32 @@ void runTitleSequence() {
     }
 }
 
-// The fully saturated colour of the hue is moved towards the grey of the
-// wanted luma until it has that luma itself; since luma is linear, grey plus
-// any multiple of (colour - its own luma) keeps the grey's luma, and the
-// largest multiple up to 1 that stays inside the DAC's range is taken.
-DacColour letteringColourOfHue(int hue) {
-    constexpr float WEIGHTS[3] = {0.299f, 0.587f, 0.114f};
-    float h = static_cast<float>(((hue % HUE_CIRCLE) + HUE_CIRCLE) % HUE_CIRCLE) / 60.0f;
-    float pure[3];
+namespace {
+
+constexpr float LUMA_WEIGHTS[3] = {0.299f, 0.587f, 0.114f};
+constexpr float DAC_TOP = static_cast<float>(DAC_COMPONENT_RANGE - 1);
+
+// The fully saturated colour of a hue 0..359, components 0..1: red peaks at
+// 0, green at 120, blue at 240.
+void pureColourOfHue(int hue, float out[3]) {
+    float sector = static_cast<float>(hue) / 60.0f;
     for (int c = 0; c < 3; c++) {
-        // Red peaks at hue 0, green at 120, blue at 240.
-        float distance = std::fabs(std::fmod(h - 2.0f * static_cast<float>(c) + 6.0f, 6.0f) - 3.0f);
-        pure[c] = std::clamp(distance - 1.0f, 0.0f, 1.0f);
+        float distance = std::fabs(std::fmod(sector - 2.0f * static_cast<float>(c) + 6.0f, 6.0f) - 3.0f);
+        out[c] = std::clamp(distance - 1.0f, 0.0f, 1.0f);
     }
-    float pureLuma = WEIGHTS[0] * pure[0] + WEIGHTS[1] * pure[1] + WEIGHTS[2] * pure[2];
-    float grey = static_cast<float>(LETTERING_LUMA) / static_cast<float>(DAC_COMPONENT_RANGE - 1);
+}
+
+}  // namespace
+
+// The pure colour is moved towards the grey of the wanted luma until it has
+// that luma itself: luma is linear, so grey plus any multiple of (colour -
+// its own luma) keeps the grey's luma; the largest multiple up to 1 that
+// stays inside the DAC's range is taken.
+DacColour letteringColourOfHue(int hue) {
+    float pure[3];
+    pureColourOfHue(((hue % HUE_CIRCLE) + HUE_CIRCLE) % HUE_CIRCLE, pure);
+    float pureLuma = LUMA_WEIGHTS[0] * pure[0] + LUMA_WEIGHTS[1] * pure[1] + LUMA_WEIGHTS[2] * pure[2];
+    float grey = static_cast<float>(LETTERING_LUMA) / DAC_TOP;
     float saturation = 1.0f;
     for (float component : pure) {
         float away = component - pureLuma;
@@ -342,8 +353,8 @@ DacColour letteringColourOfHue(int hue) {
     }
     uint8_t out[3];
     for (int c = 0; c < 3; c++) {
-        float value = (grey + saturation * (pure[c] - pureLuma)) * static_cast<float>(DAC_COMPONENT_RANGE - 1);
-        out[c] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, static_cast<float>(DAC_COMPONENT_RANGE - 1))));
+        float value = (grey + saturation * (pure[c] - pureLuma)) * DAC_TOP;
+        out[c] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, DAC_TOP)));
     }
     return DacColour{out[0], out[1], out[2]};
 }
