@@ -21,8 +21,9 @@
 #include "resources/z_archive.h"
 #include "input/pointer.h"
 #include "shell/high_scores.h"
-#include "ui/dialog.h"
+#include "tool_cli.h"
 #include "ui/bitmap.h"
+#include "ui/dialog.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
@@ -115,11 +116,19 @@ bool absolutePath(const char* given, char* out, size_t size) {
 
 }  // namespace
 
+const ToolDescription TOOL = {
+    "pairpix-preview",
+    "usage: pairpix-preview DATADIR OUTFILE.png [SCREENS.png]\n"
+    "Draws the play screen of every level of DATADIR (its RESOURCE.Z, RESOURCE.LVL and\n"
+    "PICTURES) onto one contact sheet, OUTFILE.png, and with SCREENS.png the menu, the\n"
+    "TOP 20 table, the title and the layout editor onto another; their folders are\n"
+    "made when missing.\n"};
+
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: pairpix-preview DATADIR OUTFILE.png [SCREENS.png]\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3 && argc != 4) return toolUsageError(TOOL);
+    if (!makeFolderOfFile(TOOL, argv[2]) || (argc == 4 && !makeFolderOfFile(TOOL, argv[3]))) return 1;
     char outPath[4096], screensPath[4096] = "";
     if (!absolutePath(argv[2], outPath, sizeof outPath)) return 1;
     if (argc == 4 && !absolutePath(argv[3], screensPath, sizeof screensPath)) return 1;
