@@ -277,7 +277,8 @@ int dosLink(const char* from, const char* to) {
 
 int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
     std::string path = hostPathOf(folder);
-    if (path.empty()) path = ".";
+    // Pushed, not assigned, as above.
+    if (path.empty()) path.push_back('.');
     DIR* dir = opendir(path.c_str());
     if (!dir) return -1;
     std::vector<std::string> names;
