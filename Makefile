@@ -15,9 +15,10 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: play build test bench fuzz deps clean
 
+# The game fills DATA_DIR from the data beside it on every start, as an
+# installed game fills the player's folder.
 play: build
-	scripts/install-data.sh "$(RELEASE)/data" "$(DATA_DIR)"
-	cd "$(DATA_DIR)" && "$(CURDIR)/$(RELEASE)/pairpix" $(ARGS)
+	PAIRPIX_HOME="$(DATA_DIR)" "$(RELEASE)/pairpix" $(ARGS)
 
 # The game, its data set and the command-line tools (the tests are built by
 # `make test`).
