@@ -18,7 +18,9 @@
 #include "image_file.h"
 #include "keyboard.h"
 #include "mouse.h"
+#include "gamepad.h"
 #include "script.h"
+#include "sdl_gamepad.h"
 #include "sdl_view.h"
 
 namespace {
@@ -365,10 +367,12 @@ bool SdlBackend::open() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     openAudio();
+    openGamepads();
     return true;
 }
 
 SdlBackend::~SdlBackend() {
+    closeGamepads();
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     dropTextures();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -396,6 +400,7 @@ void SdlBackend::pump() {
         lastEventPump = time;
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
+        repeatPadKeys(time);
     }
     runScriptUntil(now());
     presentIfDue();
@@ -510,7 +515,9 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         dropTextures();
         presentWanted = true;
         break;
-    default: break;
+    default:
+        if (handleGamepadEvent(event, now())) lastActivity = now();
+        break;
     }
 }
 
