@@ -2,6 +2,9 @@
 #   make play   build the game and start it from the data directory
 #   make test   build with the sanitizers and run every test
 # Both install missing Debian packages first (with sudo when not root).
+# And for installing:
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   the game as a desktop application
+#   make deb                                         a Debian package in build/release/
 
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE  := build/release
@@ -9,11 +12,13 @@ DEBUG    := build/debug
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/pairpix
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libadplug-dev libstb-dev \
-            libgtest-dev libbenchmark-dev
+            libgtest-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: play build test bench fuzz deps clean
+PREFIX ?= /usr/local
+
+.PHONY: play build test bench fuzz deps clean install deb
 
 # The game fills DATA_DIR from the data beside it on every start, as an
 # installed game fills the player's folder.
@@ -25,6 +30,16 @@ play: build
 build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data pairpix-levels pairpix-zar pairpix-import
+
+# The game, the tools, the data set, the icons and the manual page put in
+# place under PREFIX (the desktop entry and AppStream file beside them).
+install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target icons manual
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+deb: build
+	cmake --build $(RELEASE) -j $(JOBS) --target icons manual
+	cd $(RELEASE) && cpack -G DEB
 
 test: deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
