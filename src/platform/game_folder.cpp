@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -272,11 +273,22 @@ std::string playerFolderFor(const std::string& player, const std::vector<std::st
     return folder;
 }
 
-FileOutcome fillOne(const std::string& builtIn, const std::string& player, const std::string& relative) {
+// Removes the temporary copies a run that was cut short left in `folder`.
+void removeStaleCopies(const std::string& folder) {
+    for (const std::string& name : folderEntries(folder)) {
+        if (name.rfind(TEMPORARY_PREFIX, 0) == 0) unlink(joinPath(folder, name).c_str());
+    }
+}
+
+FileOutcome fillOne(const std::string& builtIn, const std::string& player, const std::string& relative,
+                    std::vector<std::string>& visitedFolders) {
     std::vector<std::string> parts = splitRelative(relative);
     if (parts.empty()) return FILE_KEPT;
     std::string source = joinPath(builtIn, relative);
     std::string folder = playerFolderFor(player, parts);
+    if (!folder.empty() && std::find(visitedFolders.begin(), visitedFolders.end(), folder) == visitedFolders.end()) {
+        visitedFolders.push_back(folder);
+    }
     if (folder.empty()) {
         // A folder of the player's that is a link (or a file) is theirs.
         std::string top = findEntryAnyCase(player, parts[0]);
@@ -371,7 +383,11 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
     if (builtIn.empty() || samePlace(builtIn, player)) return GAME_FOLDER_OK;
     std::vector<std::string> files;
     listDataFiles(builtIn, "", 0, files);
-    for (const std::string& relative : files) countOutcome(fillOne(builtIn, player, relative), relative, counts);
+    std::vector<std::string> visitedFolders;
+    for (const std::string& relative : files) {
+        countOutcome(fillOne(builtIn, player, relative, visitedFolders), relative, counts);
+    }
+    for (const std::string& folder : visitedFolders) removeStaleCopies(folder);
     return counts.failed == 0 ? GAME_FOLDER_OK : GAME_FOLDER_COPY_FAILED;
 }
 
@@ -379,7 +395,10 @@ int enterGameFolder() {
     std::string start = currentDirectory();
     std::string builtIn = findBuiltInData(runningExecutable());
     std::string player = playerFolder();
-    if (!start.empty() && isGameFolder(start) && !isOneOf(start, builtIn, player)) return GAME_FOLDER_OK;
+    bool playerFolderChosen = !hostEnv("PAIRPIX_HOME").empty();
+    if (!playerFolderChosen && !start.empty() && isGameFolder(start) && !isOneOf(start, builtIn, player)) {
+        return GAME_FOLDER_OK;
+    }
     if (player.empty()) {
         std::fprintf(stderr, "pairpix: neither XDG_DATA_HOME nor HOME is set; playing in the current folder\n");
         return GAME_FOLDER_OK;

@@ -54,9 +54,9 @@ bool isGameFolder(const std::string& folder);
 // or a failure with the report saying what was done.
 int fillPlayerFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report);
 
-// At program start: the current directory stays where the game is when it
-// is a game folder of the player's own (not the built-in data nor the
-// player's folder); otherwise the player's folder is filled from the
+// At program start: unless PAIRPIX_HOME names the player's folder, the
+// current directory stays where the game is when it is a game folder of the
+// player's own (not the built-in data nor the player's folder); otherwise the player's folder is filled from the
 // built-in data and entered. Relative paths in PAIRPIX_SCRIPT and
 // PAIRPIX_WAV keep naming files of the folder the program was started in.
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER

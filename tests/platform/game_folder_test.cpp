@@ -207,6 +207,20 @@ TEST_F(GameFolderTest, AFullDiskLeavesNoCutFileAndTheNextStartCompletesTheSet) {
     EXPECT_EQ(snapshot(player), whole);
 }
 
+// What a kill in the middle of a copy leaves: the temporary copy, and no
+// file under the real name. The next start copies the file whole and clears
+// the leftovers, also where nothing was left to copy.
+TEST_F(GameFolderTest, LeftoversOfACopyCutShortAreClearedOnTheNextStart) {
+    ASSERT_EQ(fill(), GAME_FOLDER_OK);
+    fs::remove(player / "PICTURES" / "7.Z");
+    writeHostFile(player / "PICTURES" / ".pairpix-copy-7.Z", "ppp");
+    writeHostFile(player / ".pairpix-copy-RESOURCE.Z", "graph");
+    FolderFillReport report;
+    ASSERT_EQ(fill(&report), GAME_FOLDER_OK);
+    EXPECT_EQ(report.copied, 1);
+    EXPECT_EQ(snapshot(player), snapshot(shipped));
+}
+
 TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsReported) {
     writeHostFile(root / "home", "a file where the folder should be");
     EXPECT_EQ(fill(), GAME_FOLDER_NO_PLAYER_FOLDER);
