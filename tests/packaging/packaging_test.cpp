@@ -83,6 +83,26 @@ TEST(DesktopFiles, TheAppStreamFileValidatesAndLaunchesTheDesktopEntry) {
     EXPECT_NE(metainfo.find("<screenshot type=\"default\">"), std::string::npos);
 }
 
+// Every environment variable the program reads is in the manual page.
+TEST(DesktopFiles, TheManualPageNamesEveryEnvironmentVariable) {
+    std::string manual = readText(fs::path(PAIRPIX_SOURCE_DIR) / "packaging" / "pairpix.6");
+    ASSERT_FALSE(manual.empty());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PAIRPIX_SOURCE_DIR) / "src")) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::string source = readText(entry.path());
+        const std::string call = "hostEnv(\"";
+        for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+            size_t start = at + call.size();
+            names.push_back(source.substr(start, source.find('"', start) - start));
+        }
+    }
+    EXPECT_GE(names.size(), 8u);
+    for (const std::string& name : names) {
+        EXPECT_NE(manual.find(".B " + name + "\n"), std::string::npos) << name << " is not in the manual page";
+    }
+}
+
 struct Icon {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;

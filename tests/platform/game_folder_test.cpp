@@ -221,6 +221,34 @@ TEST_F(GameFolderTest, LeftoversOfACopyCutShortAreClearedOnTheNextStart) {
     EXPECT_EQ(snapshot(player), snapshot(shipped));
 }
 
+// Kills the fill at a growing range of moments: whatever the moment, each
+// file in the player's folder is the whole shipped file, and a last fill
+// completes the set and leaves no temporary copy.
+TEST_F(GameFolderTest, AKillAtAnyMomentLeavesOnlyWholeFiles) {
+    writeHostFile(shipped / "PICTURES" / "8.Z", std::string(12 << 20, 'q'));
+    writeHostFile(shipped / "PICTURES" / "9.Z", std::string(6 << 20, 'r'));
+    auto whole = snapshot(shipped);
+    for (useconds_t delay : {0u, 100u, 300u, 1000u, 2000u, 4000u, 8000u, 16000u, 32000u}) {
+        pid_t child = fork();
+        if (child == 0) {
+            fillPlayerFolder(shipped.string(), player.string(), nullptr);
+            _exit(0);
+        }
+        usleep(delay);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        if (!fs::exists(player)) continue;
+        for (const auto& [name, contents] : snapshot(player)) {
+            if (name.find(".pairpix-copy-") != std::string::npos) continue;
+            ASSERT_EQ(whole.count(name), 1u) << name;
+            ASSERT_EQ(contents.size(), whole[name].size()) << name << " after " << delay << " us";
+            ASSERT_EQ(contents, whole[name]) << name;
+        }
+    }
+    ASSERT_EQ(fill(), GAME_FOLDER_OK);
+    EXPECT_EQ(snapshot(player), whole);
+}
+
 TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsReported) {
     writeHostFile(root / "home", "a file where the folder should be");
     EXPECT_EQ(fill(), GAME_FOLDER_NO_PLAYER_FOLDER);
