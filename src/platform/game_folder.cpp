@@ -22,8 +22,10 @@
 
 namespace {
 
-constexpr const char* GAME_FILES[] = {"RESOURCE.Z", "RESOURCE.LVL", "RESOURCE.MUS",
-                                      "RESOURCE.HI", "RESOURCE.CFG", "PICTURES"};
+// The files that make a folder a game folder. A "pictures" folder alone does
+// not: most home folders have one.
+constexpr const char* GAME_FILES[] = {"RESOURCE.Z", "RESOURCE.LVL", "RESOURCE.MUS", "RESOURCE.HI",
+                                      "RESOURCE.CFG"};
 // Files the player makes their own: present once, never replaced.
 constexpr const char* PLAYER_FILES[] = {"RESOURCE.LVL", "RESOURCE.HI", "RESOURCE.CFG"};
 constexpr const char* PLAYER_FOLDER_OF_PICTURES = "PICTURES";
@@ -324,8 +326,11 @@ void anchorEnvironmentPath(const char* name, const std::string& startFolder) {
     setenv(name, joinPath(startFolder, value).c_str(), 1);
 }
 
-bool isOneOf(const std::string& folder, const std::string& builtIn, const std::string& player) {
-    return (!builtIn.empty() && samePlace(folder, builtIn)) || (!player.empty() && samePlace(folder, player));
+bool isOneOf(const std::string& folder, const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+        if (!place.empty() && samePlace(folder, place)) return true;
+    }
+    return false;
 }
 
 void reportFill(const std::string& player, const FolderFillReport& report) {
@@ -396,7 +401,9 @@ int enterGameFolder() {
     std::string builtIn = findBuiltInData(runningExecutable());
     std::string player = playerFolder();
     bool playerFolderChosen = !hostEnv("PAIRPIX_HOME").empty();
-    if (!playerFolderChosen && !start.empty() && isGameFolder(start) && !isOneOf(start, builtIn, player)) {
+    // The home folder, where a desktop starts programs, is never played in.
+    if (!playerFolderChosen && !start.empty() && isGameFolder(start) &&
+        !isOneOf(start, {builtIn, player, hostEnv("HOME")})) {
         return GAME_FOLDER_OK;
     }
     if (player.empty()) {

@@ -43,8 +43,8 @@ std::string runningExecutable();
 // $HOME/.local/share. Empty when neither is known.
 std::string playerFolder();
 
-// Whether `folder` holds any of the game's own files or its PICTURES
-// folder (whatever their case): a folder set up to play in as it is.
+// Whether `folder` holds any of the game's own RESOURCE files (whatever
+// their case): a folder set up to play in as it is.
 bool isGameFolder(const std::string& folder);
 
 // Creates `player` (and its parents) and fills it from `builtIn` as
@@ -56,7 +56,8 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
 
 // At program start: unless PAIRPIX_HOME names the player's folder, the
 // current directory stays where the game is when it is a game folder of the
-// player's own (not the built-in data nor the player's folder); otherwise the player's folder is filled from the
+// player's own (not the built-in data, the player's folder nor the home
+// folder); otherwise the player's folder is filled from the
 // built-in data and entered. Relative paths in PAIRPIX_SCRIPT and
 // PAIRPIX_WAV keep naming files of the folder the program was started in.
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,9 +148,10 @@ TEST(DesktopFiles, TheIconsAreTheDrawingScaledByWholePixels) {
 class InstalledPackage : public ScratchFolder {};
 
 // The package is built with cpack from this build tree, unpacked with
-// dpkg -x, and its game is started in an empty folder with only HOME set:
-// it finds the installed data, fills ~/.local/share/pairpix from it, reaches
-// the menu by pad and quits through it.
+// dpkg -x, and its game is started in the home folder (which has a
+// "Pictures" folder, as on most desktops) with only HOME set: it finds the
+// installed data, fills ~/.local/share/pairpix from it, reaches the menu by
+// pad and quits through it.
 TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     std::string dpkgDeb = findProgram("dpkg-deb");
     if (dpkgDeb.empty()) GTEST_SKIP() << "dpkg-deb is not installed (Debian: dpkg)";
@@ -186,9 +188,7 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     }
 
     fs::path home = scratch / "home";
-    fs::path elsewhere = scratch / "elsewhere";
-    fs::create_directories(home);
-    fs::create_directories(elsewhere);
+    fs::create_directories(home / "Pictures");
     {
         std::ofstream script(scratch / "script.txt");
         script << "wait 3000\npad a\nwait 2000\npad start\nwait 1500\nshot " << (scratch / "menu.png").string()
@@ -201,12 +201,16 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
                                      {"PAIRPIX_TIME_LIMIT", "120"},
                                      {"HOME", home.string()},
                                      {"XDG_DATA_HOME", ""}},
-                                    elsewhere.string(), 60.0);
+                                    home.string(), 60.0);
     ASSERT_TRUE(game.exited) << "signal " << game.signal << "\n" << game.errors;
     EXPECT_EQ(game.status, 0) << game.errors;
     EXPECT_TRUE(fs::exists(scratch / "menu.png"));
     EXPECT_FALSE(fs::exists(scratch / "after.png")) << "the quit item ended the game";
-    EXPECT_TRUE(fs::is_empty(elsewhere));
+    std::vector<std::string> inHome;
+    for (const auto& entry : fs::directory_iterator(home)) inHome.push_back(entry.path().filename().string());
+    std::sort(inHome.begin(), inHome.end());
+    EXPECT_EQ(inHome, (std::vector<std::string>{".local", "Pictures"}));
+    EXPECT_TRUE(fs::is_empty(home / "Pictures"));
 
     fs::path player = home / ".local" / "share" / "pairpix";
     for (const auto& entry : fs::recursive_directory_iterator(usr / "share" / "pairpix")) {

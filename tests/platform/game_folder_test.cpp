@@ -303,8 +303,10 @@ TEST_F(GameFolderTest, AFolderWithAnyOfTheGamesFilesIsAGameFolder) {
     fs::create_directories(root / "plain");
     writeHostFile(root / "plain" / "notes.txt", "x");
     EXPECT_FALSE(isGameFolder((root / "plain").string()));
+    fs::create_directories(root / "plain" / "Pictures");  // as in most home folders
+    EXPECT_FALSE(isGameFolder((root / "plain").string()));
     EXPECT_FALSE(isGameFolder((root / "absent").string()));
-    for (const char* name : {"resource.lvl", "RESOURCE.Z", "Resource.Hi", "pictures"}) {
+    for (const char* name : {"resource.lvl", "RESOURCE.Z", "Resource.Hi", "RESOURCE.MUS", "resource.cfg"}) {
         fs::path folder = root / (std::string("game_") + name);
         writeHostFile(folder / name, "x");
         EXPECT_TRUE(isGameFolder(folder.string())) << name;
