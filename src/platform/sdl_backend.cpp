@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -659,6 +660,11 @@ void SdlBackend::present() {
 }  // namespace
 
 HostBackend* createSdlBackend() {
+    // The window names the application as its desktop entry does, so that the
+    // desktop shows the entry's name and icon for it (SDL reads these from the
+    // environment when video starts; values already set there win).
+    setenv("SDL_VIDEO_X11_WMCLASS", PAIRPIX_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", PAIRPIX_APP_ID, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     auto* backend = new SdlBackend();
     if (!backend->open()) {

@@ -66,6 +66,7 @@ TEST(DesktopFiles, TheDesktopEntryValidatesAndNamesTheIcon) {
     std::string entry = readText(PAIRPIX_DESKTOP_FILE);
     EXPECT_NE(entry.find("\nIcon=" PAIRPIX_APP_ID "\n"), std::string::npos);
     EXPECT_NE(entry.find("\nExec=pairpix\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nStartupWMClass=" PAIRPIX_APP_ID "\n"), std::string::npos);
     EXPECT_NE(entry.find("\nCategories=Game;LogicGame;\n"), std::string::npos);
     EXPECT_EQ(fs::path(PAIRPIX_DESKTOP_FILE).filename(), PAIRPIX_APP_ID ".desktop");
 }
