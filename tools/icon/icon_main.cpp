@@ -1,11 +1,9 @@
 // pairpix-icon: the desktop icon, drawn from the game's own artwork: a pair
 // of equal tile faces from RESOURCE.Z, the second in front of the first, on
-// a 32 x 32 canvas, scaled to each icon size by whole pixels (sharp pixel
-// art, no smoothing).
+// a 32 x 32 canvas, scaled to each icon size by nearest neighbour (hard
+// pixel edges, no smoothing: whole pixels at 64, 128 and 256).
 //
 //   pairpix-icon RESOURCE.Z OUTDIR NAME   writes OUTDIR/SxS/apps/NAME.png
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,8 +11,16 @@
 
 #include "resources/z_archive.h"
 #include "stb_image_write.h"
+#include "tool_cli.h"
 
 namespace {
+
+const ToolDescription TOOL = {
+    "pairpix-icon",
+    "usage: pairpix-icon RESOURCE.Z OUTDIR NAME\n"
+    "Draws the desktop icon from the tile faces of RESOURCE.Z and writes it in\n"
+    "every size as OUTDIR/SxS/apps/NAME.png.\n",
+};
 
 constexpr int CANVAS = 32;
 constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
@@ -91,24 +97,12 @@ Canvas scaled(const Canvas& source, int size) {
     return result;
 }
 
-bool makeFolders(const std::string& path) {
-    for (size_t at = 1; at <= path.size(); at++) {
-        if (at == path.size() || path[at] == '/') {
-            std::string prefix = path.substr(0, at);
-            struct stat info;
-            if (stat(prefix.c_str(), &info) != 0 && mkdir(prefix.c_str(), 0755) != 0) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: pairpix-icon RESOURCE.Z OUTDIR NAME\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 4) return toolUsageError(TOOL);
     std::vector<uint8_t> face(FACE_CAPACITY);
     uint8_t palette[PALETTE_SIZE];
     if (loadEntry(argv[1], FACE_ENTRY, palette, face.data(), FACE_CAPACITY) <= 0) {
@@ -125,7 +119,8 @@ int main(int argc, char** argv) {
         std::string folder = std::string(argv[2]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         std::string path = folder + "/" + argv[3] + ".png";
         Canvas icon = scaled(canvas, size);
-        if (!makeFolders(folder) || !stbi_write_png(path.c_str(), size, size, 4, icon.pixels.data(), size * 4)) {
+        if (!makeOutputFolder(TOOL, folder)) return 1;
+        if (!stbi_write_png(path.c_str(), size, size, 4, icon.pixels.data(), size * 4)) {
             std::fprintf(stderr, "pairpix-icon: cannot write %s\n", path.c_str());
             return 1;
         }
