@@ -191,14 +191,15 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     fs::path home = scratch / "home";
     fs::create_directories(home / "Pictures");
     {
-        std::ofstream script(scratch / "script.txt");
+        std::ofstream script(home / "script.txt");
         script << "wait 3000\npad a\nwait 2000\npad start\nwait 1500\nshot " << (scratch / "menu.png").string()
                << "\npad down\nwait 200\npad down\nwait 200\npad a\nwait 5000\nshot "
                << (scratch / "after.png").string() << "\n";
     }
     ProgramResult game = runProgram((usr / "bin" / "pairpix").string(), {},
                                     {{"PAIRPIX_VIDEO", "headless"},
-                                     {"PAIRPIX_SCRIPT", (scratch / "script.txt").string()},
+                                     // named from the folder it was started in
+                                     {"PAIRPIX_SCRIPT", "script.txt"},
                                      {"PAIRPIX_TIME_LIMIT", "120"},
                                      {"HOME", home.string()},
                                      {"XDG_DATA_HOME", ""}},
@@ -210,7 +211,7 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     std::vector<std::string> inHome;
     for (const auto& entry : fs::directory_iterator(home)) inHome.push_back(entry.path().filename().string());
     std::sort(inHome.begin(), inHome.end());
-    EXPECT_EQ(inHome, (std::vector<std::string>{".local", "Pictures"}));
+    EXPECT_EQ(inHome, (std::vector<std::string>{".local", "Pictures", "script.txt"}));
     EXPECT_TRUE(fs::is_empty(home / "Pictures"));
 
     fs::path player = home / ".local" / "share" / "pairpix";
