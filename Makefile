@@ -24,21 +24,21 @@ PREFIX ?= /usr/local
 play: build
 	PAIRPIX_HOME="$(DATA_DIR)" "$(RELEASE)/pairpix" $(ARGS)
 
-# The game, its data set and the command-line tools (the tests are built by
-# `make test`).
+# The game, its data set, its icons and the command-line tools (the tests are
+# built by `make test`).
 build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data pairpix-levels pairpix-zar pairpix-import
+	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data icons pairpix-levels pairpix-zar pairpix-import
 
 # The game, the tools, the data set, the icons and the manual page put in
 # place under PREFIX (the desktop entry and AppStream file beside them).
 install: build
-	cmake --build $(RELEASE) -j $(JOBS) --target icons manual
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
 
 deb: build
 	@scripts/ensure-packages.sh package
-	cmake --build $(RELEASE) -j $(JOBS) --target icons manual
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
 	cd $(RELEASE) && cpack -G DEB
 
 test: test-deps

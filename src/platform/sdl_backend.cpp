@@ -23,6 +23,7 @@
 #include "script.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
+#include "sdl_window_icon.h"
 
 namespace {
 
@@ -356,6 +357,7 @@ bool SdlBackend::open() {
     window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return false;
+    setWindowIcon(window);
     renderer = createRenderer(window);
     if (renderer == nullptr) return false;
     targetsSupported = SDL_RenderTargetSupported(renderer);
