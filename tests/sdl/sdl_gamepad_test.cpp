@@ -1,6 +1,6 @@
 // SDL game controller events as pad controls: each button and the left
-// stick enter their keys, other buttons and axes nothing; a pad pulled out
-// lets go of what it held.
+// stick enter their keys, other buttons and axes nothing; a pad plugged in
+// while the game runs plays, and one pulled out lets go of what it held.
 #ifdef PAIRPIX_HAVE_SDL
 
 #include <SDL.h>
@@ -94,6 +94,56 @@ TEST_F(SdlGamepad, APadPulledOutLetsGoAndOtherEventsAreNotThePads) {
     SDL_zero(key);
     key.type = SDL_KEYDOWN;
     EXPECT_FALSE(handleGamepadEvent(key, 0.0));
+}
+
+// SDL's virtual pad is plugged in, pressed and pulled out as a real one
+// would be: the added pad is opened, so its buttons come through as keys,
+// and after it is pulled out the direction it held stops repeating.
+class SdlPadPlugging : public SdlGamepad {
+protected:
+    void SetUp() override {
+        SdlGamepad::SetUp();
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        openGamepads();
+    }
+    void TearDown() override {
+        closeGamepads();
+        SDL_Quit();
+        SdlGamepad::TearDown();
+    }
+    // Lets SDL read the pads and hands every event to the pads' handler.
+    static void pumpEvents(double now) {
+        SDL_JoystickUpdate();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleGamepadEvent(event, now);
+    }
+};
+
+TEST_F(SdlPadPlugging, APadPluggedInWhileRunningPlaysAndPulledOutLetsGo) {
+    SDL_VirtualJoystickDesc pad;
+    SDL_zero(pad);
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.name = "test pad";
+    int device = SDL_JoystickAttachVirtualEx(&pad);
+    if (device < 0) GTEST_SKIP() << "this SDL has no virtual pads: " << SDL_GetError();
+    pumpEvents(0.0);
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joystick, nullptr) << "the pad plugged in was not opened";
+
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    pumpEvents(0.1);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+    pumpEvents(0.2);
+    EXPECT_EQ(takeKeys(), (Keys{0x1C0D, 0x4B00}));
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    pumpEvents(0.3);
+    repeatPadKeys(5.0);
+    EXPECT_EQ(takeKeys(), Keys{}) << "the pulled-out pad's held direction repeats";
 }
 
 }  // namespace
