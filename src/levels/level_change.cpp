@@ -215,7 +215,10 @@ bool switchFiles() {
 }
 
 // Puts every file of the list back as it was before the switch, whatever
-// part of it was done; doing it again changes nothing.
+// part of it was done; doing it again changes nothing. An old copy is the
+// file's own bytes (none was left there when the intent was written): it
+// takes the name back even from a file put there since (the start-up fill
+// of the player's folder copies shipped files into names it finds free).
 bool undoSwitch() {
     bool undone = true;
     char newCopy[CHANGE_NAME_SIZE], oldCopy[CHANGE_NAME_SIZE];
@@ -226,7 +229,7 @@ bool undoSwitch() {
         if (file.getsBytes && !dosNameExists(newCopy) && dosNameExists(file.name) &&
             dosRename(file.name, newCopy) != 0)
             undone = false;
-        if (file.wasThere && dosNameExists(oldCopy) && dosRename(oldCopy, file.name) != 0) undone = false;
+        if (file.wasThere && dosNameExists(oldCopy) && dosReplace(oldCopy, file.name) != 0) undone = false;
     }
     return undone;
 }
@@ -241,13 +244,15 @@ void deleteCopies(bool newCopies, bool oldCopies) {
     }
 }
 
-// Old copies an earlier interrupted change left would block the move aside.
-void deleteStaleOldCopies() {
+// Old copies an earlier interrupted change left would block the move aside
+// and be taken for the file's bytes by an undo: false when one stays.
+bool deleteStaleOldCopies() {
     char copy[CHANGE_NAME_SIZE];
     for (const ChangedFile& file : changedFiles) {
         oldCopyName(file.name, copy);
-        if (file.wasThere && nameThere(copy)) dosDelete(copy);
+        if (file.wasThere && nameThere(copy) && dosDelete(copy) != 0) return false;
     }
+    return true;
 }
 
 // A second name for the source's bytes, or else a copy of them; a stale
@@ -328,7 +333,10 @@ int stageFileMove(const char* name, const char* source) {
 }
 
 int commitLevelChange() {
-    deleteStaleOldCopies();
+    if (!deleteStaleOldCopies()) {
+        abandonLevelChange();
+        return -1;
+    }
     if (!writeIntent()) {
         // An intent that could not be deleted may be complete: its new
         // copies then stay for the start-up that reads it.

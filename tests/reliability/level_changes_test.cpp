@@ -25,6 +25,7 @@
 #include "levels/level_change.h"
 #include "levels/level_file.h"
 #include "platform/dos_file.h"
+#include "platform/game_folder.h"
 #include "platform/host.h"
 #include "shell/startup.h"
 
@@ -107,11 +108,13 @@ struct HookPlan {
     bool failOnlyOne = false;
     int killAt = -1;         // the change at which the process ends
     bool refuseLinks = false;
+    bool refuseDeletes = false;
 };
 HookPlan hookPlan;
 
 bool countingHook(DosChange change) {
     if (hookPlan.refuseLinks && change == DOS_CHANGE_LINK) return false;
+    if (hookPlan.refuseDeletes && change == DOS_CHANGE_DELETE) return false;
     int index = hookPlan.seen++;
     if (index == hookPlan.killAt) _exit(9);
     if (hookPlan.failFrom < 0 || index < hookPlan.failFrom) return true;
@@ -306,6 +309,59 @@ TEST_F(LevelChanges, AKillDuringTheRecoveryIsRecoveredByTheNextStart) {
         }
     }
     EXPECT_GT(recoveriesKilled, steps) << "the recoveries had steps to kill";
+}
+
+// The start first fills the player's folder from the built-in data set:
+// a name of the level set that a killed change had moved aside is then
+// taken by the shipped file. The player's own files still come back, and
+// the start after that finds nothing left to undo.
+TEST_F(LevelChanges, AKilledChangeIsUndoneOverTheFilesTheFolderFillCopiedIn) {
+    char pattern[] = "/tmp/pairpix_shipped_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path shipped = pattern;
+    fs::create_directories(shipped / "PICTURES");
+    writeFile(shipped / "RESOURCE.LVL", text("shipped levels"));
+    for (int n = 1; n <= LEVELS + 2; n++) writeFile(shipped / "PICTURES" / (std::to_string(n) + ".Z"), text("shipped"));
+    int filledOver = 0;
+    for (const Change& change : {CHANGES[1], CHANGES[4]}) {
+        prepare(change, false);
+        for (int k = 0; k < steps; k++) {
+            SCOPED_TRACE(std::string(change.what) + ", killed before step " + std::to_string(k));
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            makeLevelSet(".");
+            ASSERT_FALSE(runKilledAt(k, [&] { openAndRun(change); }));
+            if (!fs::exists(LEVEL_CHANGE_INTENT_FILE)) continue;
+            FolderFillReport report;
+            ASSERT_EQ(fillPlayerFolder(shipped.string(), folder.string(), &report), GAME_FOLDER_OK);
+            filledOver += report.copied;
+            Snapshot seen = restart();
+            for (const auto& [name, bytes] : before) EXPECT_TRUE(seen[name] == bytes) << name << " is not the player's";
+            for (const auto& [name, bytes] : seen) {
+                if (!before.count(name)) {
+                    EXPECT_TRUE(bytes == text("shipped")) << name << " is not the shipped file";
+                }
+            }
+            EXPECT_FALSE(fs::exists(LEVEL_CHANGE_INTENT_FILE));
+        }
+    }
+    fs::remove_all(shipped);
+    EXPECT_GT(filledOver, 0) << "the fill never found a name free";
+}
+
+// An old copy an earlier crash left under a moving file's name, which
+// cannot be deleted: an undo would take it for the file, so the change
+// stops before it starts.
+TEST_F(LevelChanges, AnOldCopyThatStaysInTheWayStopsTheChange) {
+    makeLevelSet(".");
+    before = snapshot(".");
+    writeFile("PICTURES/4.Z~", text("left by a crash"));
+    hookPlan = HookPlan{};
+    hookPlan.refuseDeletes = true;
+    dosSetChangeHook(countingHook);
+    EXPECT_EQ(openAndRun(CHANGES[1]), LEVEL_IO_FAILED);  // insert at 3
+    dosSetChangeHook(nullptr);
+    EXPECT_EQ(readFile("PICTURES/4.Z"), before.at("PICTURES/4.Z"));
+    EXPECT_EQ(restart(), before);
 }
 
 // A second start after an undone change finds nothing more to do, and a
