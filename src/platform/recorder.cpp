@@ -146,7 +146,7 @@ bool startRecording(const std::string& path) {
     if (!recording.file) return false;
     recording.path = path;
     recording.writtenUntilNs = 0;
-    writeLine("# pairpix session; play it again with PAIRPIX_SCRIPT=" + path);
+    writeLine("# A pairpix session: play it again with PAIRPIX_SCRIPT=<this file>");
     writeLine(clockLine(runStartTimeOfDay()));
     return recording.file != nullptr;
 }
