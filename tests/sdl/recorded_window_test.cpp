@@ -161,8 +161,8 @@ bool boardCleared() {
     return true;
 }
 
-// One thing the player does: once `ready` holds and at least `pause`
-// seconds after the previous step.
+// One thing the player does: once `ready` has held for `pause` seconds
+// since the previous step.
 struct Step {
     const char* what;
     double pause;
@@ -172,19 +172,30 @@ struct Step {
 
 bool always() { return true; }
 
+// The play loop has the level of the file: its pair and nothing else.
+bool levelLoaded() {
+    if (gameState.inPlay != 1) return false;
+    for (int cell = 0; cell < BOARD_CELLS; ++cell) {
+        bool pairCell = cell == cellIndex(PAIR_COLUMN, PAIR_ROW) || cell == cellIndex(PAIR_COLUMN + 1, PAIR_ROW);
+        if (board.cells[cell] != (pairCell ? 0 : EMPTY)) return false;
+    }
+    return true;
+}
+
 // The session. Each step waits for the screen it acts on where the game
 // shows it in its state, and otherwise leaves the screen time to come up;
 // the board's two clicks come early in the level's first unit of time, so
-// that the time left (and with it the score) is the same when played back.
+// that the time left (and with it the score) is the same when played back
+// even though the window took longer than the headless run to bring the
+// level up.
 std::vector<Step> sessionSteps() {
     int menuX = MENU_SPOT_X;
     return {
         {"title", 3.0, always, [] { pressKey(SDL_SCANCODE_SPACE, SDLK_SPACE, " "); }},
         {"demonstration", 2.0, always, [] { pressKey(SDL_SCANCODE_SPACE, SDLK_SPACE, " "); }},
         {"play game", 2.0, always, [menuX] { clickAt(menuX, menuSpotY(MENU_PLAY)); }},
-        {"first tile", 0.2, [] { return gameState.inPlay == 1 && !boardCleared(); },
-         [] { clickCell(PAIR_COLUMN, PAIR_ROW); }},
-        {"second tile", 0.25, always, [] { clickCell(PAIR_COLUMN + 1, PAIR_ROW); }},
+        {"first tile", 0.1, levelLoaded, [] { clickCell(PAIR_COLUMN, PAIR_ROW); }},
+        {"second tile", 0.15, always, [] { clickCell(PAIR_COLUMN + 1, PAIR_ROW); }},
         {"picture", 1.5, [] { return boardCleared() && gameState.timeLeft == 0; },
          [] { pressKey(SDL_SCANCODE_SPACE, SDLK_SPACE, " "); }},
         // The table read from the file, the new score placed first.
@@ -250,10 +261,16 @@ private:
             next = steps.size();
             return;
         }
-        if (now() - lastStep < step.pause || !step.ready()) return;
+        if (!step.ready()) {
+            readySince = -1;
+            return;
+        }
+        if (readySince < 0) readySince = now();
+        if (now() - readySince < step.pause) return;
         step.act();
         stepsTaken.push_back(step.what);
         lastStep = now();
+        readySince = -1;
         ++next;
     }
 
@@ -261,6 +278,7 @@ private:
     std::vector<Step> steps;
     size_t next = 0;
     double lastStep = 0;
+    double readySince = -1;  // when the next step's screen was first seen
 };
 
 std::vector<std::string> PlayerInFront::stepsTaken;
