@@ -297,7 +297,7 @@ TEST_F(RecordedRun, ScriptCommandsAreRecordedAsTheirOwnLines) {
 }
 
 TEST_F(RecordedRun, ARecordingThatCannotBeMadeEndsTheRunBeforeItStarts) {
-    for (const std::string target : {path("no such folder/x.script"), directory.string(), std::string("/dev/full")}) {
+    for (const std::string& target : {path("no such folder/x.script"), directory.string(), std::string("/dev/full")}) {
         programLog.clear();
         setenv("PAIRPIX_VIDEO", "headless", 1);
         setenv("PAIRPIX_RECORD", target.c_str(), 1);

@@ -2,10 +2,10 @@
 // program runs in this process on the window backend (SDL's dummy video
 // driver); a player in front of the backend puts SDL events into SDL's
 // queue, so they come in the way a real keyboard and mouse deliver them. The
-// session wins a one-level game, types a name into the score table and
-// creates a level in the level manager, then closes the window. The
-// recording, played headless in a fresh copy of the same files, leaves the
-// same score table and level file.
+// session wins a one-level game, types a name into the score table, leaves
+// the finished table, creates a level in the level manager, then closes the
+// window. The recording, played headless in a fresh copy of the same files,
+// leaves the same score table and level file.
 #ifdef PAIRPIX_HAVE_SDL
 
 #include <SDL.h>
@@ -205,6 +205,8 @@ std::vector<Step> sessionSteps() {
         {"name e", 0.4, always, [] { typeLetter('e'); }},
         {"name c", 0.4, always, [] { typeLetter('c'); }},
         {"enter", 0.4, always, [] { pressKey(SDL_SCANCODE_RETURN, SDLK_RETURN); }},
+        // The finished table stays until a key.
+        {"table", 1.5, always, [] { pressKey(SDL_SCANCODE_SPACE, SDLK_SPACE, " "); }},
         {"level editor", 2.5, [] { return gameState.inPlay == 0; },
          [menuX] { clickAt(menuX, menuSpotY(MENU_LEVELS)); }},
         {"create", 2.0, always,
