@@ -11,6 +11,8 @@
 //   move X Y         mouse to screen pixel (X, Y)
 //   down B / up B    button left, right or middle
 //   click X Y [B]    move, press, release (left when B is not given)
+//   pad BUTTON       press and release one game pad control (a b x y start
+//                    leftshoulder rightshoulder up down left right)
 //   shot FILE        save the current screen as a PNG
 //   quit             as closing the window
 //   seed N           the seed handed to the random generator; several
@@ -28,7 +30,7 @@
 
 struct ScriptCommand {
     double time;            // seconds on the game's clock when it takes effect
-    std::string verb;       // key, keyword, type, move, down, up, click, shot, quit, seed, clock
+    std::string verb;       // key, keyword, type, move, down, up, click, pad, shot, quit, seed, clock
     std::vector<std::string> args;
     int line;
 };
