@@ -114,4 +114,28 @@ TEST_F(RecordedSession, PlayingTheRecordingBackGivesTheSameSoundScreensAndFiles)
     EXPECT_EQ(fileText(root / "second.script"), recording);
 }
 
+// Started outside any game folder, the game plays in the player's folder;
+// the recording named relative to where it was started lands there, and
+// plays back from there the same way.
+TEST_F(RecordedSession, ARelativeRecordingIsWrittenInTheFolderTheGameWasStartedIn) {
+    fs::create_directories(root / "start");
+    std::ofstream(root / "start" / "session.script") << "wait 2500\nkey space\nwait 1500\nshot "
+                                                     << (root / "menu.png").string() << "\nquit\n";
+    EnvironmentSettings settings = {{"PAIRPIX_HOME", (root / "player").string()},
+                                    {"PAIRPIX_SCRIPT", "session.script"},
+                                    {"PAIRPIX_RECORD", "session.record"}};
+    expectCleanEnd(run("start", settings));
+    std::string recording = fileText(root / "start" / "session.record");
+    EXPECT_NE(recording.find("\nkey space\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nquit\n"), std::string::npos) << recording;
+    EXPECT_FALSE(fs::exists(root / "player" / "session.record"));
+    fs::rename(root / "menu.png", root / "recorded menu.png");
+
+    settings[1].second = "session.record";
+    settings[2].second = "played.record";
+    expectCleanEnd(run("start", settings));
+    EXPECT_EQ(fileText(root / "start" / "played.record"), recording);
+    EXPECT_TRUE(fileBytes(root / "menu.png") == fileBytes(root / "recorded menu.png"));
+}
+
 }  // namespace
