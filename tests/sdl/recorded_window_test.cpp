@@ -2,9 +2,9 @@
 // program runs in this process on the window backend (SDL's dummy video
 // driver); a player in front of the backend puts SDL events into SDL's
 // queue, so they come in the way a real keyboard and mouse deliver them. The
-// session wins a one-level game, types a name into the score table, leaves
-// the finished table, creates a level in the level manager, then closes the
-// window. The recording, played headless in a fresh copy of the same files,
+// session wins a one-level game, leaves its picture with a game pad's
+// button, types a name into the score table, leaves the finished table,
+// creates a level in the level manager, then closes the window. The recording, played headless in a fresh copy of the same files,
 // leaves the same score table and level file.
 #ifdef PAIRPIX_HAVE_SDL
 
@@ -148,6 +148,17 @@ void clickCell(int column, int row) {
     clickAt(x, y);
 }
 
+// A game pad's button pressed and let go.
+void pressPadButton(SDL_GameControllerButton which) {
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.cbutton.button = Uint8(which);
+        event.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        pushEvent(event);
+    }
+}
+
 void closeWindow() {
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -197,7 +208,7 @@ std::vector<Step> sessionSteps() {
         {"first tile", 0.1, levelLoaded, [] { clickCell(PAIR_COLUMN, PAIR_ROW); }},
         {"second tile", 0.15, always, [] { clickCell(PAIR_COLUMN + 1, PAIR_ROW); }},
         {"picture", 1.5, [] { return boardCleared() && gameState.timeLeft == 0; },
-         [] { pressKey(SDL_SCANCODE_SPACE, SDLK_SPACE, " "); }},
+         [] { pressPadButton(SDL_CONTROLLER_BUTTON_A); }},
         // The table read from the file, the new score placed first.
         // (The name field drops keys typed while it echoes one.)
         {"name", 1.0, [] { return highScores.scores[0] > 0 && highScores.scores[1] < 0; },
