@@ -100,10 +100,11 @@ int descriptorOf(int handle) {
 
 // Opens a host path and hands out a handle; only regular files, as DOS opens.
 // The open itself never blocks (a FIFO or a device named by the player would
-// otherwise wait for a writer for ever); such a file is then refused.
+// otherwise wait for a writer for ever, and a terminal must not become the
+// program's own); such a file is then refused.
 int openHandle(const std::string& path, int flags) {
     if (path.empty()) return -1;
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -240,6 +241,12 @@ int dosDelete(const char* name) {
     if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
     return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int dosMakeFolder(const char* name) {
+    std::string path = hostPathOf(name);
+    if (path.empty() || entryExists(path) || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
 }
 
 int dosRename(const char* from, const char* to) {

@@ -23,6 +23,8 @@ int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes writ
 int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1
 int dosClose(int handle);
 int dosDelete(const char* name);
+// DOS make directory: fails when any entry of that name is there.
+int dosMakeFolder(const char* name);
 // DOS rename: fails when `to` exists.
 int dosRename(const char* from, const char* to);
 // Puts `from` in the place of `to` in one step, replacing it if it exists
@@ -54,7 +56,8 @@ void dosCloseAll();
 void dosSetWriteLimit(int64_t bytes);
 
 // Fault injection for tests: every call that changes a file or a folder
-// (create, write, flush, rename, replace, delete, link; dosCreateNew asks
+// (create, write, flush, rename, replace, delete, link, making a folder,
+// which counts as a create; dosCreateNew asks
 // for the delete of an entry in its way, then for the create) first asks
 // `hook`, which fails it by returning false (or ends the process there);
 // nullptr turns it off.

@@ -167,6 +167,45 @@ TEST_F(ConversionTest, TemporaryNameLiesBesideTheTarget) {
     EXPECT_EQ(std::strlen(small), 7u);
 }
 
+// The temporary file is made afresh: a stale one is not appended to and a
+// link planted under its name is not written through. The picture is on the
+// disk before the rename: a refused flush fails the conversion.
+TEST_F(ConversionTest, TheTemporaryFileIsFreshAndFlushedBeforeTheRename) {
+    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    Bytes victim = {'k', 'e', 'e', 'p'};
+    writeHostFile("VICTIM.TXT", victim);
+    fs::create_symlink("../VICTIM.TXT", "PICTURES/12.$$$");
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
+    EXPECT_EQ(readHostFile("VICTIM.TXT"), victim);
+    EXPECT_EQ(readContainer("PICTURES/12.Z").pixels, (Bytes{7, 8, 9}));
+    writeHostFile("PICTURES/12.$$$", Bytes(5000, 1));
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
+    EXPECT_TRUE(readContainer("PICTURES/12.Z").valid) << "nothing stale is left in the picture";
+
+    static std::vector<DosChange> seen;
+    static bool refuseFlush;
+    dosSetChangeHook([](DosChange change) {
+        seen.push_back(change);
+        return !(refuseFlush && change == DOS_CHANGE_FLUSH);
+    });
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        refuseFlush = refused;
+        seen.clear();
+        Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        writeHostFile("PICTURES/12.Z", earlier);
+        EXPECT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), refused ? CONVERSION_TARGET_UNWRITABLE : CONVERTED);
+        auto flush = std::find(seen.begin(), seen.end(), DOS_CHANGE_FLUSH);
+        ASSERT_NE(flush, seen.end());
+        EXPECT_EQ(std::find(seen.begin(), flush, DOS_CHANGE_RENAME), flush) << "renamed before the flush";
+        EXPECT_EQ(std::find(flush, seen.end(), DOS_CHANGE_RENAME) != seen.end(), !refused);
+        if (refused) EXPECT_EQ(readHostFile("PICTURES/12.Z"), earlier);
+        else EXPECT_TRUE(readContainer("PICTURES/12.Z").valid);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("PICTURES/12.$$$")));
+    }
+    dosSetChangeHook(nullptr);
+}
+
 // ---- The command-line tool ---------------------------------------------------------
 
 int runTool(const std::string& arguments, std::string* errors) {

@@ -222,7 +222,10 @@ TEST_F(DosFileTest, NamesLinksAndFolderListings) {
     EXPECT_EQ(dosLink("DATA", "OTHER"), -1);                           // not a file
     EXPECT_EQ(dosLink("MISSING", "OTHER"), -1);
 
-    fs::create_directory("Data/Inner");
+    ASSERT_EQ(dosMakeFolder("DATA\\Inner"), 0);
+    for (const char* taken : {"data\\INNER", "DATA\\LEVEL.DAT", "DANGLING"})
+        EXPECT_EQ(dosMakeFolder(taken), -1) << taken;
+    EXPECT_EQ(dosMakeFolder("MISSING\\INNER"), -1);
     std::vector<std::string> names;
     auto collect = [](const char* name, void* context) {
         static_cast<std::vector<std::string>*>(context)->push_back(name);
@@ -266,12 +269,14 @@ TEST_F(DosFileTest, TheChangeHookCanRefuseEveryChange) {
         EXPECT_EQ(dosRename("DATA\\LEVEL.DAT", "D.DAT"), allowed ? 0 : -1);
         EXPECT_EQ(dosReplace(allowed ? "D.DAT" : "DATA\\LEVEL.DAT", "E.DAT"), allowed ? 0 : -1);
         EXPECT_EQ(dosDelete(allowed ? "E.DAT" : "DATA\\LEVEL.DAT"), allowed ? 0 : -1);
+        EXPECT_EQ(dosMakeFolder("Made"), allowed ? 0 : -1);
         EXPECT_EQ(seen, (std::vector<DosChange>{DOS_CHANGE_CREATE, DOS_CHANGE_CREATE, DOS_CHANGE_WRITE,
                                                 DOS_CHANGE_FLUSH, DOS_CHANGE_LINK, DOS_CHANGE_RENAME,
-                                                DOS_CHANGE_RENAME, DOS_CHANGE_DELETE}));
+                                                DOS_CHANGE_RENAME, DOS_CHANGE_DELETE, DOS_CHANGE_CREATE}));
     }
     EXPECT_EQ(readHostFile("A.DAT"), "x");
     EXPECT_EQ(readHostFile("C.DAT"), "level");
+    EXPECT_TRUE(fs::is_directory("Made"));
 }
 
 }  // namespace
