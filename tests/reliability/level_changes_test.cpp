@@ -5,7 +5,8 @@
 // and a reported failure must mean "as before". The steps are counted
 // through the file layer's change hook; each is failed in turn, and each is
 // made the point where a forked child dies. A real full disk on a small
-// tmpfs closes the list where the machine allows mounting one.
+// tmpfs (for the levels, the table and a picture) closes the list where the
+// machine allows mounting one.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -22,11 +23,14 @@
 #include <vector>
 
 #include "game/board.h"
+#include "import/conversion.h"
+#include "import/picture_builders.h"
 #include "levels/level_change.h"
 #include "levels/level_file.h"
 #include "platform/dos_file.h"
 #include "platform/game_folder.h"
 #include "platform/host.h"
+#include "shell/high_scores.h"
 #include "shell/startup.h"
 
 namespace {
@@ -483,6 +487,29 @@ TEST_F(FullDisk, InsertAndDeleteOnAFullDiskFailWithNothingChangedUntilThereIsRoo
         EXPECT_GT(failures, 0) << "the disk was never full";
         EXPECT_LT(failures, 64) << "the change never went through";
     }
+}
+
+// The table and an imported picture on the full disk: both fail, the old
+// files stay and no temporary file is left; with room again both are saved.
+TEST_F(FullDisk, TheTableAndAPictureOnAFullDiskKeepTheOldFiles) {
+    fs::current_path(folder / "disk");
+    makeLevelSet(".");
+    writeFile("PIC.PUT", import_test::rawBytes(64, 64, Bytes(64 * 64, 7)));
+    setDefaultHighScores();
+    ASSERT_EQ(saveHighScores("RESOURCE.HI"), 0);
+    Snapshot original = snapshot(".");
+    fillDisk("FILLER");
+    highScores.scores[0] = 99999;
+    EXPECT_EQ(saveHighScores("RESOURCE.HI"), -1);
+    EXPECT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\4.Z"), CONVERSION_TARGET_UNWRITABLE);
+    Snapshot seen = snapshot(".");
+    seen.erase("FILLER");
+    EXPECT_EQ(seen, original) << describe(seen);
+    fs::remove("FILLER");
+    EXPECT_EQ(saveHighScores("RESOURCE.HI"), 0);
+    EXPECT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\4.Z"), CONVERTED);
+    EXPECT_NE(readFile("PICTURES/4.Z"), original.at("PICTURES/4.Z"));
+    setDefaultHighScores();
 }
 
 // A read-only disk: the levels play, every save fails and changes nothing,
