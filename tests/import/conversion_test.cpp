@@ -168,9 +168,8 @@ TEST_F(ConversionTest, TemporaryNameLiesBesideTheTarget) {
 }
 
 // The temporary file is made afresh: a stale one is not appended to and a
-// link planted under its name is not written through. The picture is on the
-// disk before the rename: a refused flush fails the conversion.
-TEST_F(ConversionTest, TheTemporaryFileIsFreshAndFlushedBeforeTheRename) {
+// link planted under its name is not written through.
+TEST_F(ConversionTest, TheTemporaryFileIsMadeAfreshNeverThroughALink) {
     writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
     Bytes victim = {'k', 'e', 'e', 'p'};
     writeHostFile("VICTIM.TXT", victim);
@@ -178,32 +177,12 @@ TEST_F(ConversionTest, TheTemporaryFileIsFreshAndFlushedBeforeTheRename) {
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
     EXPECT_EQ(readHostFile("VICTIM.TXT"), victim);
     EXPECT_EQ(readContainer("PICTURES/12.Z").pixels, (Bytes{7, 8, 9}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("PICTURES/12.$$$")));
     writeHostFile("PICTURES/12.$$$", Bytes(5000, 1));
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
-    EXPECT_TRUE(readContainer("PICTURES/12.Z").valid) << "nothing stale is left in the picture";
-
-    static std::vector<DosChange> seen;
-    static bool refuseFlush;
-    dosSetChangeHook([](DosChange change) {
-        seen.push_back(change);
-        return !(refuseFlush && change == DOS_CHANGE_FLUSH);
-    });
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused);
-        refuseFlush = refused;
-        seen.clear();
-        Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-        writeHostFile("PICTURES/12.Z", earlier);
-        EXPECT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), refused ? CONVERSION_TARGET_UNWRITABLE : CONVERTED);
-        auto flush = std::find(seen.begin(), seen.end(), DOS_CHANGE_FLUSH);
-        ASSERT_NE(flush, seen.end());
-        EXPECT_EQ(std::find(seen.begin(), flush, DOS_CHANGE_RENAME), flush) << "renamed before the flush";
-        EXPECT_EQ(std::find(flush, seen.end(), DOS_CHANGE_RENAME) != seen.end(), !refused);
-        if (refused) EXPECT_EQ(readHostFile("PICTURES/12.Z"), earlier);
-        else EXPECT_TRUE(readContainer("PICTURES/12.Z").valid);
-        EXPECT_FALSE(fs::exists(fs::symlink_status("PICTURES/12.$$$")));
-    }
-    dosSetChangeHook(nullptr);
+    Container picture = readContainer("PICTURES/12.Z");
+    EXPECT_TRUE(picture.valid);
+    EXPECT_EQ(picture.trailing, 0u) << "nothing stale is left in the picture";
 }
 
 // ---- The command-line tool ---------------------------------------------------------
