@@ -218,7 +218,9 @@ bool switchFiles() {
 // part of it was done; doing it again changes nothing. An old copy is the
 // file's own bytes (none was left there when the intent was written): it
 // takes the name back even from a file put there since (the start-up fill
-// of the player's folder copies shipped files into names it finds free).
+// of the player's folder copies shipped files into names it finds free),
+// but only once the new bytes are back under their new-copy name: else a
+// later undo would take the restored file for the new bytes.
 bool undoSwitch() {
     bool undone = true;
     char newCopy[CHANGE_NAME_SIZE], oldCopy[CHANGE_NAME_SIZE];
@@ -226,9 +228,12 @@ bool undoSwitch() {
         newCopyName(file.name, newCopy);
         oldCopyName(file.name, oldCopy);
         // The new copy is gone only when it was moved to the file's name.
-        if (file.getsBytes && !dosNameExists(newCopy) && dosNameExists(file.name) &&
-            dosRename(file.name, newCopy) != 0)
+        bool newBytesAside = !file.getsBytes || dosNameExists(newCopy) ||
+                             (dosNameExists(file.name) && dosRename(file.name, newCopy) == 0);
+        if (!newBytesAside) {
             undone = false;
+            continue;
+        }
         if (file.wasThere && dosNameExists(oldCopy) && dosReplace(oldCopy, file.name) != 0) undone = false;
     }
     return undone;

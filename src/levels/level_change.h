@@ -16,9 +16,9 @@
 // While the intent file is there, the names alone tell how far steps 1 and
 // 2 got for each file, so the change can always be undone: a file with new
 // bytes whose new copy is gone holds the new bytes (back to its new-copy
-// name), an old copy that is there takes the file's name back, over any
-// file put there since (no old copy may be left from earlier when the
-// intent is written, so every one is the file's own). Start-up
+// name), and then an old copy that is there takes the file's name back,
+// over any file put there since (no old copy may be left from earlier when
+// the intent is written, so every one is the file's own). Start-up
 // does this for a change that was cut short (recoverLevelChange), then
 // deletes every new or old copy left behind (removeStaleCopies).
 //

@@ -293,26 +293,43 @@ bool runKilledAt(int killAt, const std::function<void()>& work) {
 }
 
 // A start killed while it undoes an interrupted change, at each of its
-// steps: the start after it still finds the level set as before.
-TEST_F(LevelChanges, AKillDuringTheRecoveryIsRecoveredByTheNextStart) {
-    const Change& change = CHANGES[1];  // insert at 3
-    prepare(change, false);
-    int recoveriesKilled = 0;
-    for (int k = 0; k < steps; k++) {
-        for (int j = 0;; j++) {
-            SCOPED_TRACE("killed before step " + std::to_string(k) + ", its recovery before step " + std::to_string(j));
-            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-            makeLevelSet(".");
-            ASSERT_FALSE(runKilledAt(k, [&] { openAndRun(change); }));
-            if (!fs::exists(LEVEL_CHANGE_INTENT_FILE)) break;  // nothing left to undo
-            bool recovered = runKilledAt(j, [] { recoverInterruptedSaves(); });
-            Snapshot seen = restart();
-            EXPECT_EQ(seen, before) << describe(seen);
-            if (recovered) break;
-            recoveriesKilled++;
+// steps, or with one of its steps refused: the start after it still finds
+// the level set as before.
+TEST_F(LevelChanges, AKillOrAFailureDuringTheRecoveryIsRecoveredByTheNextStart) {
+    for (const Change& change : {CHANGES[1], CHANGES[4]}) {  // insert at 3, delete 2
+        prepare(change, false);
+        int recoveriesCut = 0;
+        for (bool killed : {true, false}) {
+            for (int k = 0; k < steps; k++) {
+                for (int j = 0;; j++) {
+                    SCOPED_TRACE(std::string(change.what) + ", killed before step " + std::to_string(k) +
+                                 (killed ? ", its recovery killed before step " : ", its recovery's step refused ") +
+                                 std::to_string(j));
+                    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+                    makeLevelSet(".");
+                    ASSERT_FALSE(runKilledAt(k, [&] { openAndRun(change); }));
+                    if (!fs::exists(LEVEL_CHANGE_INTENT_FILE)) break;  // nothing left to undo
+                    bool completed;
+                    if (killed) {
+                        completed = runKilledAt(j, [] { recoverInterruptedSaves(); });
+                    } else {
+                        hookPlan = HookPlan{};
+                        hookPlan.failFrom = j;
+                        hookPlan.failOnlyOne = true;
+                        dosSetChangeHook(countingHook);
+                        recoverInterruptedSaves();
+                        dosSetChangeHook(nullptr);
+                        completed = hookPlan.seen <= j;  // the recovery never got to step j
+                    }
+                    Snapshot seen = restart();
+                    EXPECT_EQ(seen, before) << describe(seen);
+                    if (completed) break;
+                    recoveriesCut++;
+                }
+            }
         }
+        EXPECT_GT(recoveriesCut, 2 * steps) << "the recoveries had steps to cut";
     }
-    EXPECT_GT(recoveriesKilled, steps) << "the recoveries had steps to kill";
 }
 
 // The start first fills the player's folder from the built-in data set:
