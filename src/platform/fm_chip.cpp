@@ -169,10 +169,19 @@ int64_t periodFor(uint32_t divisor) {
     return ticks * AUDIO_RATE;
 }
 
-// Samples before the next tick is due (at least 1).
-int samplesUntilTick(int wanted) {
+// Runs the interrupt up to the next tick and returns the samples that take,
+// at most wanted (the whole of wanted without an interrupt).
+int64_t runTimerUpTo(int64_t wanted) {
+    if (!interrupt.handler) return wanted;
+    while (interrupt.handler && interrupt.remaining <= 0) {
+        interrupt.remaining += interrupt.period;
+        interrupt.handler();
+    }
+    if (!interrupt.handler) return wanted;
     int64_t samples = (interrupt.remaining + FM_TIMER_CLOCK_HZ - 1) / FM_TIMER_CLOCK_HZ;
-    return static_cast<int>(std::clamp<int64_t>(samples, 1, wanted));
+    samples = std::clamp<int64_t>(samples, 1, wanted);
+    interrupt.remaining -= samples * FM_TIMER_CLOCK_HZ;
+    return samples;
 }
 
 void resetChipState() {
@@ -250,16 +259,13 @@ void setFmTimerHandler(void (*handler)(), uint32_t divisor) {
 
 void renderFmChip(float* mix, int count) {
     while (count > 0) {
-        if (interrupt.handler && interrupt.remaining <= 0) {
-            interrupt.remaining += interrupt.period;
-            interrupt.handler();
-            continue;
-        }
-        int run = std::min(count, RENDER_CHUNK);
-        if (interrupt.handler) run = samplesUntilTick(run);
+        int run = static_cast<int>(runTimerUpTo(std::min(count, RENDER_CHUNK)));
         synthesize(mix, run);
-        if (interrupt.handler) interrupt.remaining -= int64_t(run) * FM_TIMER_CLOCK_HZ;
         mix += run;
         count -= run;
     }
+}
+
+void advanceFmChip(int64_t count) {
+    while (count > 0) count -= runTimerUpTo(count);
 }

@@ -45,3 +45,9 @@ void setFmTimerHandler(void (*handler)(), uint32_t divisor);
 // audio source; benchmarks and tests call it directly. Without an emulator
 // only the timer interrupt runs.
 void renderFmChip(float* mix, int count);
+
+// Moves the chip through count samples without synthesising them: the timer
+// interrupt runs exactly where renderFmChip would run it and the register
+// writes reach the chip as before; only the sound is not made. For runs
+// that nobody listens to.
+void advanceFmChip(int64_t count);

@@ -259,6 +259,49 @@ TEST_F(FmDriverTest, ANewClockRateTakesEffectInTheMiddleOfAWait) {
     EXPECT_NEAR(double(key.back().sample - switchedAt), 0.25 * AUDIO_RATE, 2 * 221.0);
 }
 
+// Moving the chip on without synthesis runs the interrupt at the same
+// samples: after every piece, however the run is cut, the chip has had the
+// same register writes as when it is rendered sample by sample.
+TEST_F(FmDriverTest, AdvancingWithoutSoundPlaysTheSameWritesAtTheSameSamples) {
+    std::vector<uint8_t> music = joined({0x00, 0x90, 60, 100, 0x07, 0x91, 64, 90, 0x05, 0x80, 60, 0,
+                                         0x0B, 0x81, 64, 0, 0x03, 0x90, 67, 100, 0x10, 0x80, 67, 0, 0x04},
+                                        END_OF_TRACK);
+    const int total = AUDIO_RATE;
+    // Each run from a freshly started driver, so that the interrupt starts
+    // at the same phase.
+    auto restart = [&] {
+        fmDriverRemove();
+        ASSERT_EQ(fmDriverInit(FM_DEFAULT_IO_BASE), 0);
+        play(music, 150);
+    };
+    restart();
+    std::vector<size_t> writesAfter(total + 1);
+    size_t firstMark = mark;
+    writesAfter[0] = chipWrites.size();
+    for (int sample = 1; sample <= total; ++sample) {
+        float ignored = 0;
+        renderFmChip(&ignored, 1);
+        writesAfter[sample] = chipWrites.size();
+    }
+    std::vector<ChipWrite> rendered(chipWrites.begin() + long(mark), chipWrites.end());
+
+    for (int piece : {1, 7, 294, 1000, total}) {
+        restart();
+        for (int done = 0; done < total;) {
+            int count = std::min(piece, total - done);
+            advanceFmChip(count);
+            done += count;
+            ASSERT_EQ(chipWrites.size() - mark, writesAfter[done] - firstMark) << piece << " at " << done;
+        }
+        ASSERT_EQ(chipWrites.size() - mark, rendered.size()) << piece;
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            EXPECT_EQ(chipWrites[mark + i].reg, rendered[i].reg) << piece << " write " << i;
+            EXPECT_EQ(chipWrites[mark + i].value, rendered[i].value) << piece << " write " << i;
+        }
+        EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << piece;
+    }
+}
+
 TEST_F(FmDriverTest, StatusIsNonZeroWhilePlayingAndZeroOnceAtTheEnd) {
     play(joined({0x00, 0x90, 60, 100, 0x0A}, END_OF_TRACK));
     renderTicks(5);
