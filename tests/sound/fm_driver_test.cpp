@@ -124,7 +124,7 @@ TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
     for (int field = 0; field < 11; ++field) {
         EXPECT_EQ(lastValue(operatorRegisters[field], mark), instrument[field]) << "field " << field;
     }
-    EXPECT_EQ(lastValue(0xA0, mark), 0x44);  // frequency number 580 in block 4
+    EXPECT_EQ(lastValue(0xA0, mark), 0x41);  // frequency number 577 in block 4 (tuned to 50 kHz)
     EXPECT_EQ(lastValue(0xB0, mark), 0x32);  // key on, block 4, high bits 2
     size_t beforeOff = chipWrites.size();
     renderTicks(5);
@@ -132,23 +132,44 @@ TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
     EXPECT_TRUE(keyedOnVoices(beforeOff).empty());
 }
 
-TEST_F(FmDriverTest, VelocitySoftensTheCarrierAndVelocityZeroIsANoteOff) {
-    struct Case {
-        int velocity;
-        int carrierLevel;
-    };
+TEST_F(FmDriverTest, MelodicNotesKeepTheirInstrumentsLevelsAndVelocityZeroIsANoteOff) {
     // Instrument 1: carrier level 23h, modulator 22h.
-    for (Case c : {Case{127, 0x23}, Case{63, 0x23 + 16}, Case{1, 0x3F}}) {
-        play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 60, static_cast<uint8_t>(c.velocity), 0x02, 0x90, 60, 0x00, 0x40},
+    for (int velocity : {127, 63, 1}) {
+        play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 60, static_cast<uint8_t>(velocity), 0x02, 0x90, 60, 0x00, 0x40},
                     END_OF_TRACK));
         renderTicks(1);
-        EXPECT_EQ(lastValue(0x43, mark), c.carrierLevel) << "velocity " << c.velocity;
-        EXPECT_EQ(lastValue(0x40, mark), 0x22) << "the modulator keeps its level";
+        EXPECT_EQ(lastValue(0x43, mark), 0x23) << "velocity " << velocity;
+        EXPECT_EQ(lastValue(0x40, mark), 0x22) << "velocity " << velocity;
         size_t beforeOff = chipWrites.size();
         renderTicks(2);
         int keyOff = lastValue(0xB0, beforeOff);
         ASSERT_NE(keyOff, -1);
         EXPECT_EQ(keyOff & 0x20, 0);
+    }
+}
+
+// The bass drum's carrier, the tom and the hi-hat follow the velocity
+// (keeping the scaling bits of their level byte); the snare and cymbal play
+// at their instrument's level.
+TEST_F(FmDriverTest, DrumLevelsFollowTheVelocityOnTheBassDrumTomAndHiHat) {
+    CmfInstrument drum = testInstrument(0);
+    drum[2] = 0x8A;  // modulator: scaling bits 2, level 0Ah
+    drum[3] = 0x4C;  // carrier: scaling bits 1, level 0Ch
+    struct Case {
+        int velocity;
+        int level;
+    };
+    for (Case c : {Case{127, 0x00}, Case{124, 0x00}, Case{100, 0x00}, Case{64, 0x05}, Case{16, 0x15}, Case{1, 0x21}}) {
+        std::vector<uint8_t> music = {0x00, 0xB0, 0x67, 0x01};
+        for (uint8_t status : {0x9B, 0x9C, 0x9D, 0x9E, 0x9F}) music.insert(music.end(), {0x00, status, 40, uint8_t(c.velocity)});
+        play(joined(joined(music, {0x02}), END_OF_TRACK), 100, {drum});
+        renderTicks(1);
+        EXPECT_EQ(lastValue(0x53, mark), 0x40 | c.level) << "bass drum carrier at " << c.velocity;
+        EXPECT_EQ(lastValue(0x50, mark), 0x8A) << "bass drum modulator at " << c.velocity;
+        EXPECT_EQ(lastValue(0x52, mark), 0x80 | c.level) << "tom at " << c.velocity;
+        EXPECT_EQ(lastValue(0x51, mark), 0x80 | c.level) << "hi-hat at " << c.velocity;
+        EXPECT_EQ(lastValue(0x54, mark), 0x8A) << "snare at " << c.velocity;
+        EXPECT_EQ(lastValue(0x55, mark), 0x8A) << "cymbal at " << c.velocity;
     }
 }
 
@@ -164,7 +185,7 @@ TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
     renderTicks(1);
     std::vector<int> rhythm;
     for (const ChipWrite& write : writesTo(0xBD, mark)) rhythm.push_back(write.value);
-    EXPECT_EQ(rhythm, (std::vector<int>{0x00, 0x20, 0x20, 0x30, 0x30, 0x38, 0x28}));
+    EXPECT_EQ(rhythm, (std::vector<int>{0x00, 0x20, 0x30, 0x38, 0x28}));
     const CmfInstrument drum = testInstrument(0);
     EXPECT_EQ(lastValue(0x30, mark), drum[0]);  // bass drum: modulator of voice 6
     EXPECT_EQ(lastValue(0x33, mark), drum[1]);  // and its carrier
@@ -183,24 +204,39 @@ TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
     EXPECT_EQ(lastValue(0xBD, mark), 0x20) << "the song's end releases the drums";
 }
 
-TEST_F(FmDriverTest, ANoteTakesAFreeVoiceReleasedLongestAgoThenTheOldestNote) {
+// A free voice that holds the note's instrument is taken first (the
+// highest such) and is not loaded again; else the lowest free voice; with
+// none free, the oldest note is cut.
+TEST_F(FmDriverTest, ANoteTakesAFreeVoiceHoldingItsInstrumentThenTheLowestFreeThenTheOldest) {
     std::vector<uint8_t> music;
     auto event = [&music](std::initializer_list<uint8_t> bytes) {
         music.push_back(0x00);
         music.insert(music.end(), bytes);
     };
-    for (uint8_t note = 60; note < 69; ++note) event({0x90, note, 100});  // voices 0..8
-    event({0x80, 63, 0});   // frees voice 3
-    event({0x90, 70, 100}); // the only free voice: 3
-    event({0x80, 61, 0});   // frees voice 1
-    event({0x80, 62, 0});   // then voice 2
-    event({0x90, 71, 100}); // voice 1, released before voice 2
-    event({0x90, 72, 100}); // voice 2
-    event({0x90, 73, 100}); // none free: voice 0 holds the oldest note
+    event({0xC1, 0x01});     // channel 1 plays instrument 1, channel 0 instrument 0
+    event({0x90, 60, 100});  // voice 0, loaded with 0
+    event({0x91, 62, 100});  // voice 1, loaded with 1
+    event({0x90, 64, 100});  // voice 2, loaded with 0
+    event({0x80, 60, 0});
+    event({0x80, 64, 0});
+    event({0x81, 62, 0});    // all three free again
+    event({0x91, 65, 100});  // voice 1 holds instrument 1
+    event({0x90, 67, 100});  // voices 2 and 0 hold instrument 0: the higher
+    event({0x90, 69, 100});  // voice 0
+    event({0x90, 71, 100});  // none holds it: the lowest free, voice 3
+    for (uint8_t note = 72; note < 77; ++note) event({0x90, note, 100});  // voices 4..8
+    event({0x91, 77, 100});  // none free: voice 1 holds the oldest note
     music.push_back(0x01);
     play(joined(music, END_OF_TRACK));
     renderTicks(1);
-    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 3, 1, 2, 0}));
+    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 1, 2, 0, 3, 4, 5, 6, 7, 8, 1}));
+    // Instruments loaded: 0 into voices 0 and 2 once each, 1 into voice 1
+    // once, 0 into voices 3..8; the cut voice 1 keeps instrument 1.
+    std::vector<int> loadedInto;
+    for (size_t i = mark; i < chipWrites.size(); ++i) {
+        if (chipWrites[i].reg >= 0xC0 && chipWrites[i].reg <= 0xC8) loadedInto.push_back(chipWrites[i].reg - 0xC0);
+    }
+    EXPECT_EQ(loadedInto, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
@@ -211,10 +247,10 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
         int blockAndHigh;
     };
     const Case cases[] = {
-        {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x8B, 0x32},   // B: 651
-        {"bend centre", {0xE0, 0x00, 0x40}, 0x44, 0x32},             // A: 580
-        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x66, 0x32},     // almost B flat: 614
-        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x24, 0x32},   // almost A flat: 548
+        {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x87, 0x32},   // B: 647
+        {"bend centre", {0xE0, 0x00, 0x40}, 0x41, 0x32},             // A: 577
+        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x63, 0x32},     // almost B flat: 611
+        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x21, 0x32},   // almost A flat: 545
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> music = {0x00, 0x90, 69, 127, 0x02};
