@@ -1,43 +1,59 @@
 # The two commands of the quick start:
 #   make play   build the game and start it from the data directory
 #   make test   build with the sanitizers and run every test
-# Both install missing Debian packages first (with sudo when not root).
+# Both install the missing Debian packages of scripts/packages.txt first
+# (with sudo when not root): `make play` those to build, `make test` also
+# those the tests use.
+# And for installing:
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   the game as a desktop application
+#   make deb                                         a Debian package in build/release/
 
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE  := build/release
 DEBUG    := build/debug
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/pairpix
 
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libadplug-dev libstb-dev \
-            libgtest-dev libbenchmark-dev
-
 FUZZ_SECONDS ?= 60
 
-.PHONY: play build test bench fuzz deps clean
+PREFIX ?= /usr/local
 
+.PHONY: play build test bench fuzz soak deps test-deps clean install deb
+
+# The game fills DATA_DIR from the data beside it on every start, as an
+# installed game fills the player's folder.
 play: build
-	scripts/install-data.sh "$(RELEASE)/data" "$(DATA_DIR)"
-	cd "$(DATA_DIR)" && "$(CURDIR)/$(RELEASE)/pairpix" $(ARGS)
+	PAIRPIX_HOME="$(DATA_DIR)" "$(RELEASE)/pairpix" $(ARGS)
 
-# The game, its data set and the command-line tools (the tests are built by
-# `make test`).
+# The game, its data set, its icons and the command-line tools (the tests are
+# built by `make test`).
 build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data pairpix-levels pairpix-zar pairpix-import
+	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data icons pairpix-levels pairpix-zar pairpix-import
 
-test: deps
+# The game, the tools, the data set, the icons and the manual page put in
+# place under PREFIX (the desktop entry and AppStream file beside them).
+install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+deb: build
+	@scripts/ensure-packages.sh package
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
+	cd $(RELEASE) && cpack -G DEB
+
+test: test-deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(DEBUG) -j $(JOBS)
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: test-deps build
 	cmake --build $(RELEASE) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(RELEASE)
 
 # Builds the fuzz targets with clang into build/fuzz-clang and runs each for
 # FUZZ_SECONDS; prints the runs and findings per target.
-fuzz: deps
-	@scripts/ensure-packages.sh clang libclang-rt-14-dev
+fuzz:
+	@scripts/ensure-packages.sh build test fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The long soak: SOAK_HOURS of game time of the random player under the
@@ -45,7 +61,7 @@ fuzz: deps
 SOAK_HOURS ?= 10
 SOAK_SEED  ?= 1000
 
-soak: deps
+soak: test-deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(DEBUG) -j $(JOBS) --target test_soak
 	PAIRPIX_SOAK_HOURS=$(SOAK_HOURS) PAIRPIX_SOAK_SEED=$(SOAK_SEED) \
@@ -53,7 +69,10 @@ soak: deps
 	  $(DEBUG)/tests/test_soak --gtest_filter=Soak.LongRun
 
 deps:
-	@scripts/ensure-packages.sh $(PACKAGES)
+	@scripts/ensure-packages.sh build
+
+test-deps:
+	@scripts/ensure-packages.sh build test
 
 clean:
 	rm -rf build
