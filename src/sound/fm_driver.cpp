@@ -68,6 +68,17 @@ constexpr uint8_t BUILT_IN_INSTRUMENT[FM_INSTRUMENT_SIZE] = {
     0x21, 0x21, 0x1A, 0x00, 0xF2, 0xF2, 0x45, 0x46, 0x00, 0x00, 0x0C, 0, 0, 0, 0, 0,
 };
 
+// The frequencies voices 6..8 hold at the start of a song, before a note
+// of their own: in rhythm mode the hi-hat and cymbal are made from the
+// phases of voices 7 and 8, so these set how they sound until the cymbal
+// or tom retunes voice 8.
+struct RestingTuning {
+    int voice;
+    int number;
+    int block;
+};
+constexpr RestingTuning RESTING_TUNINGS[3] = {{6, 432, 2}, {7, 509, 2}, {8, 514, 1}};
+
 struct Voice {
     bool sounding = false;
     int channel = 0;
@@ -193,6 +204,15 @@ void keyOffVoice(int voice) {
     Voice& state = sequencer.voices[voice];
     writeRegister(0xB0 + voice, state.blockAndFrequencyHigh);
     state.sounding = false;
+}
+
+void tuneRhythmVoices() {
+    for (const RestingTuning& tuning : RESTING_TUNINGS) {
+        uint8_t high = static_cast<uint8_t>((tuning.block << 2) | (tuning.number >> 8));
+        writeRegister(0xA0 + tuning.voice, tuning.number & 0xFF);
+        writeRegister(0xB0 + tuning.voice, high);
+        sequencer.voices[tuning.voice].blockAndFrequencyHigh = high;
+    }
 }
 
 void keyOffEverything() {
@@ -523,11 +543,13 @@ void fmDriverPlay(const uint8_t* music, size_t available) {
     lockAudio();
     resetSequencer();
     keyOffEverything();
+    tuneRhythmVoices();
     sequencer.music = music;
     sequencer.size = music ? available : 0;
     if (instrumentsFit && readNumber(sequencer.wait)) {
         sequencer.playing = true;
         statusByte.store(FM_STATUS_PLAYING);
+        onTimerTick();  // the song's first tick is now, not one period later
     } else {
         statusByte.store(FM_STATUS_ENDED);
     }

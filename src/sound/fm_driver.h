@@ -72,7 +72,8 @@ int fmDriverSetInstruments(int count, const uint8_t* table, size_t available);
 // Function 6: plays the music block at music, which has available bytes
 // readable until the end of the song's buffer. The status byte becomes
 // FM_STATUS_PLAYING (FM_STATUS_ENDED at once when the instrument table did
-// not fit or the block is empty).
+// not fit or the block is empty). The events of the song's first clock
+// tick are played at once, the rest from the timer interrupt.
 void fmDriverPlay(const uint8_t* music, size_t available);
 
 // Function 7: stops the song and keys off every voice; status 0.

@@ -115,10 +115,11 @@ protected:
     int64_t playedAt = 0;
 };
 
+// The events of the song's first tick are played by the play call itself;
+// a delta of 5 ticks later comes 5 timer ticks after it.
 TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
     // Program 1 on channel 0, A (440 Hz) at full velocity, released 5 ticks later.
     play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 69, 127, 0x05, 0x80, 69, 0x40, 0x05}, END_OF_TRACK));
-    renderTicks(1);
     const CmfInstrument instrument = testInstrument(1);
     const int operatorRegisters[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3, 0xC0};
     for (int field = 0; field < 11; ++field) {
@@ -127,7 +128,9 @@ TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
     EXPECT_EQ(lastValue(0xA0, mark), 0x41);  // frequency number 577 in block 4 (tuned to 50 kHz)
     EXPECT_EQ(lastValue(0xB0, mark), 0x32);  // key on, block 4, high bits 2
     size_t beforeOff = chipWrites.size();
-    renderTicks(5);
+    renderTicks(4);
+    EXPECT_EQ(lastValue(0xB0, beforeOff), -1) << "released a tick early";
+    renderTicks(1);
     EXPECT_EQ(lastValue(0xB0, beforeOff), 0x12);  // the same frequency, key off
     EXPECT_TRUE(keyedOnVoices(beforeOff).empty());
 }
@@ -181,7 +184,7 @@ TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
         0x00, 0x8B, 36, 0,       // bass drum off
     };
     for (uint8_t note = 60; note < 67; ++note) music.insert(music.end(), {0x00, 0x90, note, 100});
-    play(joined(joined(music, {0x01}), END_OF_TRACK));
+    play(joined(joined(music, {0x02}), END_OF_TRACK));
     renderTicks(1);
     std::vector<int> rhythm;
     for (const ChipWrite& write : writesTo(0xBD, mark)) rhythm.push_back(write.value);
