@@ -18,6 +18,10 @@
 #include "platform/ports.h"
 #include "sound/cmf_fixture.h"
 
+#ifdef PAIRPIX_HAVE_ADPLUG
+#include <adplug/woodyopl.h>
+#endif
+
 namespace {
 
 struct ChipWrite {
@@ -488,6 +492,89 @@ TEST_F(FmChipTest, BothEmulatorsSoundTheNoteAtItsPitchAndFallSilentAfterIt) {
         removeFmChip();
     }
 }
+
+#ifdef PAIRPIX_HAVE_ADPLUG
+// Register writes for the fast chip and for a bare emulator beside it.
+struct TwinChips {
+    OPLChipClass reference;
+    TwinChips() { reference.adlib_init(AUDIO_RATE, 1, 2); }
+    void write(int reg, int value) {
+        writeChip(reg, value);
+        reference.adlib_write(static_cast<Bitu>(reg), static_cast<Bit8u>(value));
+    }
+    // Instrument bytes as a CMF record: 20h, 23h, 40h, 43h, 60h, 63h, 80h,
+    // 83h, E0h, E3h of voice 0's operators, then C0h.
+    void load(int voice, std::initializer_list<int> record) {
+        const int offsets[] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+        const int bases[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3};
+        auto value = record.begin();
+        for (int base : bases) write(base + offsets[voice], *value++);
+        write(0xC0 + voice, *value);
+    }
+};
+
+// Loudness of 10 ms frames, in dB above one step of a 16-bit sample.
+std::vector<double> frameLoudness(const std::vector<float>& samples) {
+    std::vector<double> frames;
+    for (size_t at = 0; at + 441 <= samples.size(); at += 441) {
+        double energy = 0;
+        for (size_t i = at; i < at + 441; ++i) energy += double(samples[i]) * samples[i] * 32768.0 * 32768.0;
+        frames.push_back(10 * std::log10(energy / 441 + 1));
+    }
+    return frames;
+}
+
+// Melodic notes that ring out, are struck again on the same voices and are
+// held while they decay: the fast chip, which switches operators off once
+// they can make no more sound, sounds as the bare emulator does, frame by
+// frame, and stops synthesising long before the emulator's own releases end.
+TEST_F(FmChipTest, TheFastChipSoundsAsItsEmulatorAndStopsSynthesisingSilence) {
+    ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    TwinChips chips;
+    chips.write(0x01, 0x20);
+    chips.load(0, {0x01, 0x21, 0x14, 0x00, 0xF5, 0xF4, 0xF6, 0x35, 0x00, 0x00, 0x0A});  // plucked, slow release
+    chips.load(1, {0x04, 0x01, 0x2C, 0x08, 0xF6, 0xF3, 0xF5, 0xF5, 0x00, 0x00, 0x02});  // decays while held
+    chips.load(2, {0x22, 0x21, 0x10, 0x0A, 0xF0, 0xF0, 0x07, 0x07, 0x00, 0x00, 0x01});  // additive organ
+    std::vector<float> ours, reference;
+    auto render = [&](double seconds) {
+        int count = static_cast<int>(seconds * AUDIO_RATE);
+        std::vector<float> mix(count, 0.0f);
+        std::vector<short> bare(count);
+        for (int done = 0; done < count; done += 1225) {
+            int run = std::min(1225, count - done);
+            renderFmChip(mix.data() + done, run);
+            chips.reference.adlib_getsample(bare.data() + done, run);
+        }
+        ours.insert(ours.end(), mix.begin(), mix.end());
+        for (short value : bare) reference.push_back(value / 32768.0f);
+    };
+    for (int phrase = 0; phrase < 3; ++phrase) {
+        for (int voice = 0; voice < 3; ++voice) {
+            chips.write(0xA0 + voice, 0x57 + 0x20 * voice);
+            chips.write(0xB0 + voice, 0x31);
+        }
+        render(0.4);
+        chips.write(0xB0, 0x11);  // voice 0 released, 1 and 2 held
+        render(1.2);
+        chips.write(0xB1, 0x11);
+        chips.write(0xB2, 0x11);
+        render(2.0);
+    }
+    std::vector<double> mine = frameLoudness(ours), theirs = frameLoudness(reference);
+    ASSERT_EQ(mine.size(), theirs.size());
+    int loudFrames = 0;
+    for (size_t f = 0; f < mine.size(); ++f) {
+        if (theirs[f] < 20 && mine[f] < 20) continue;  // both below -70 dB
+        ++loudFrames;
+        EXPECT_NEAR(mine[f], theirs[f], 0.2) << "frame " << f;
+    }
+    EXPECT_GT(loudFrames, 300);
+    EXPECT_EQ(fmChipOperatorsRunning(), 0) << "all released notes have faded out";
+    int stillReleasing = 0;
+    for (int index = 0; index < 18; ++index) stillReleasing += chips.reference.op[index].op_state != OF_TYPE_OFF;
+    EXPECT_GT(stillReleasing, 0) << "the bare emulator would still be synthesising";
+}
+#endif
 
 TEST_F(FmChipTest, TheTimerInterruptRunsAtItsRateWithoutAnEmulator) {
     static int ticks;
