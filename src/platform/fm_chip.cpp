@@ -58,9 +58,8 @@ struct FmChip {
     std::unique_ptr<OPLChipClass> fast;  // FmChipKind::FAST, driven directly
     std::unique_ptr<Copl> exact;         // FmChipKind::EXACT
 #endif
-    bool stereo = false;       // the emulator writes interleaved pairs
     bool installed = false;
-    bool resting = false;      // silent with no key on: synthesis skipped
+    bool resting = false;      // exact chip: silent with no key on, synthesis skipped
     bool keyOn[MELODIC_VOICES] = {};
     uint8_t rhythm = 0;        // register BDh
     ChipTimer timer1;
@@ -208,29 +207,62 @@ void endSilentOperators(OPLChipClass& emulator) {
     for (int index : NOISE_DRUMS) switchOff(emulator.op[index]);
 }
 
-void emulate(short* samples, int run) {
-    if (chip.fast) {
-        chip.fast->adlib_getsample(samples, run);
-        endSilentOperators(*chip.fast);
-    } else {
-        chip.exact->update(samples, run);
+bool everyOperatorOff(const OPLChipClass& emulator) {
+    for (int index = 0; index < 2 * MELODIC_VOICES; ++index) {
+        if (emulator.op[index].op_state != OF_TYPE_OFF) return false;
     }
+    return true;
+}
+
+// With every operator off the emulator makes zeros and moves nothing but
+// its vibrato and tremolo counters, one step a sample, each wrapping at the
+// end of its table: those are moved here instead. An operator leaves off
+// only through a register write (a key on).
+void restFast(OPLChipClass& emulator, int run) {
+    constexpr uint64_t VIBRATO_CYCLE = uint64_t(VIBTAB_SIZE) * FIXEDPT_LFO;
+    constexpr uint64_t TREMOLO_CYCLE = uint64_t(TREMTAB_SIZE) * FIXEDPT_LFO;
+    emulator.vibtab_pos = static_cast<Bit32u>((emulator.vibtab_pos + uint64_t(run) * emulator.vibtab_add) % VIBRATO_CYCLE);
+    emulator.tremtab_pos = static_cast<Bit32u>((emulator.tremtab_pos + uint64_t(run) * emulator.tremtab_add) % TREMOLO_CYCLE);
+}
+
+void addSamples(float* mix, const short* samples, int run) {
+    for (int i = 0; i < run; ++i) mix[i] += static_cast<float>(samples[i]) * SAMPLE_SCALE;
+}
+
+void synthesizeFast(float* mix, int run) {
+    OPLChipClass& emulator = *chip.fast;
+    if (everyOperatorOff(emulator)) {
+        restFast(emulator, run);
+        return;
+    }
+    short samples[RENDER_CHUNK];
+    emulator.adlib_getsample(samples, run);
+    endSilentOperators(emulator);
+    addSamples(mix, samples, run);
+}
+
+// The exact emulator writes stereo pairs and keeps its state to itself: it
+// rests once a run came out silent with no key on, until the next register
+// write.
+void synthesizeExact(float* mix, int run) {
+    if (chip.resting) return;
+    short samples[RENDER_CHUNK * 2];
+    chip.exact->update(samples, run);
+    bool silent = true;
+    for (int i = 0; i < run; ++i) {
+        int value = (samples[2 * i] + samples[2 * i + 1]) / 2;
+        if (value != 0) silent = false;
+        mix[i] += static_cast<float>(value) * SAMPLE_SCALE;
+    }
+    if (silent && !anyKeyOn()) chip.resting = true;
 }
 #endif
 
 // Adds run samples (run <= RENDER_CHUNK) of the emulator into mix.
 void synthesize(float* mix, int run) {
 #ifdef PAIRPIX_HAVE_ADPLUG
-    if ((!chip.fast && !chip.exact) || chip.resting) return;
-    short samples[RENDER_CHUNK * 2];
-    emulate(samples, run);
-    bool silent = true;
-    for (int i = 0; i < run; ++i) {
-        int value = chip.stereo ? (samples[2 * i] + samples[2 * i + 1]) / 2 : samples[i];
-        if (value != 0) silent = false;
-        mix[i] += static_cast<float>(value) * SAMPLE_SCALE;
-    }
-    if (silent && !anyKeyOn()) chip.resting = true;
+    if (chip.fast) synthesizeFast(mix, run);
+    if (chip.exact) synthesizeExact(mix, run);
 #else
     (void)mix;
     (void)run;
@@ -283,7 +315,6 @@ int installFmChip(FmChipKind kind) {
     if (kind == FmChipKind::EXACT) {
         chip.exact = std::make_unique<CNemuopl>(AUDIO_RATE);
         chip.exact->init();
-        chip.stereo = true;
     } else {
         chip.fast = std::make_unique<OPLChipClass>();
         chip.fast->adlib_init(AUDIO_RATE, 1, 2);  // mono, 16-bit

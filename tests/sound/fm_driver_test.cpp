@@ -513,6 +513,21 @@ struct TwinChips {
     }
 };
 
+// Seconds of both, ours through the audio source, the emulator's as it
+// comes, appended to ours and reference.
+void renderBoth(TwinChips& chips, double seconds, std::vector<float>& ours, std::vector<float>& reference) {
+    int count = static_cast<int>(seconds * AUDIO_RATE);
+    std::vector<float> mix(count, 0.0f);
+    std::vector<short> bare(count);
+    for (int done = 0; done < count; done += 1225) {
+        int run = std::min(1225, count - done);
+        renderFmChip(mix.data() + done, run);
+        chips.reference.adlib_getsample(bare.data() + done, run);
+    }
+    ours.insert(ours.end(), mix.begin(), mix.end());
+    for (short value : bare) reference.push_back(value / 32768.0f);
+}
+
 // Loudness of 10 ms frames, in dB above one step of a 16-bit sample.
 std::vector<double> frameLoudness(const std::vector<float>& samples) {
     std::vector<double> frames;
@@ -522,6 +537,20 @@ std::vector<double> frameLoudness(const std::vector<float>& samples) {
         frames.push_back(10 * std::log10(energy / 441 + 1));
     }
     return frames;
+}
+
+// Frame by frame within 0.2 dB where either is above -70 dB; returns how
+// many frames were compared.
+int loudFramesAlike(const std::vector<float>& ours, const std::vector<float>& reference) {
+    std::vector<double> mine = frameLoudness(ours), theirs = frameLoudness(reference);
+    EXPECT_EQ(mine.size(), theirs.size());
+    int loudFrames = 0;
+    for (size_t f = 0; f < std::min(mine.size(), theirs.size()); ++f) {
+        if (theirs[f] < 20 && mine[f] < 20) continue;  // both below -70 dB
+        ++loudFrames;
+        EXPECT_NEAR(mine[f], theirs[f], 0.2) << "frame " << f;
+    }
+    return loudFrames;
 }
 
 // Melodic notes that ring out, are struck again on the same voices and are
@@ -536,18 +565,7 @@ TEST_F(FmChipTest, TheFastChipSoundsAsItsEmulatorAndStopsSynthesisingSilence) {
     chips.load(1, {0x04, 0x01, 0x2C, 0x08, 0xF6, 0xF3, 0xF5, 0xF5, 0x00, 0x00, 0x02});  // decays while held
     chips.load(2, {0x22, 0x21, 0x10, 0x0A, 0xF0, 0xF0, 0x07, 0x07, 0x00, 0x00, 0x01});  // additive organ
     std::vector<float> ours, reference;
-    auto render = [&](double seconds) {
-        int count = static_cast<int>(seconds * AUDIO_RATE);
-        std::vector<float> mix(count, 0.0f);
-        std::vector<short> bare(count);
-        for (int done = 0; done < count; done += 1225) {
-            int run = std::min(1225, count - done);
-            renderFmChip(mix.data() + done, run);
-            chips.reference.adlib_getsample(bare.data() + done, run);
-        }
-        ours.insert(ours.end(), mix.begin(), mix.end());
-        for (short value : bare) reference.push_back(value / 32768.0f);
-    };
+    auto render = [&](double seconds) { renderBoth(chips, seconds, ours, reference); };
     for (int phrase = 0; phrase < 3; ++phrase) {
         for (int voice = 0; voice < 3; ++voice) {
             chips.write(0xA0 + voice, 0x57 + 0x20 * voice);
@@ -560,19 +578,41 @@ TEST_F(FmChipTest, TheFastChipSoundsAsItsEmulatorAndStopsSynthesisingSilence) {
         chips.write(0xB2, 0x11);
         render(2.0);
     }
-    std::vector<double> mine = frameLoudness(ours), theirs = frameLoudness(reference);
-    ASSERT_EQ(mine.size(), theirs.size());
-    int loudFrames = 0;
-    for (size_t f = 0; f < mine.size(); ++f) {
-        if (theirs[f] < 20 && mine[f] < 20) continue;  // both below -70 dB
-        ++loudFrames;
-        EXPECT_NEAR(mine[f], theirs[f], 0.2) << "frame " << f;
-    }
-    EXPECT_GT(loudFrames, 300);
+    EXPECT_GT(loudFramesAlike(ours, reference), 300);
     EXPECT_EQ(fmChipOperatorsRunning(), 0) << "all released notes have faded out";
     int stillReleasing = 0;
     for (int index = 0; index < 18; ++index) stillReleasing += chips.reference.op[index].op_state != OF_TYPE_OFF;
     EXPECT_GT(stillReleasing, 0) << "the bare emulator would still be synthesising";
+}
+
+// Notes with deep tremolo and vibrato, a rest long enough for every
+// operator to end (the chip then skips the emulator), notes again: their
+// tremolo and vibrato go on in step with the emulator's own, which kept
+// counting through the rest; once with a key still held on a note that has
+// decayed to nothing, once with every key off.
+TEST_F(FmChipTest, ARestSkipsTheEmulatorButKeepsItsTremoloAndVibratoInStep) {
+    ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    TwinChips chips;
+    chips.write(0x01, 0x20);
+    chips.write(0xBD, 0xC0);  // deep tremolo and vibrato
+    chips.load(0, {0xC1, 0xE1, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0x00, 0x00, 0x01});  // sustained, quick release
+    chips.load(1, {0xC1, 0xC1, 0x3F, 0x00, 0xF8, 0xF8, 0xFF, 0xFF, 0x00, 0x00, 0x01});  // fades out while held
+    std::vector<float> ours, reference;
+    for (bool heldThroughTheRest : {true, false}) {
+        chips.write(0xA0, 0x44);
+        chips.write(0xB0, 0x32);
+        chips.write(0xA1, 0x80);
+        chips.write(0xB1, 0x2E);
+        renderBoth(chips, 0.5, ours, reference);
+        chips.write(0xB0, 0x12);
+        if (!heldThroughTheRest) chips.write(0xB1, 0x0E);
+        renderBoth(chips, heldThroughTheRest ? 0.77 : 1.31, ours, reference);
+        EXPECT_EQ(fmChipOperatorsRunning(), 0) << heldThroughTheRest;
+        chips.write(0xB1, 0x0E);
+    }
+    chips.write(0xB0, 0x32);
+    renderBoth(chips, 0.6, ours, reference);
+    EXPECT_GT(loudFramesAlike(ours, reference), 150);
 }
 #endif
 
