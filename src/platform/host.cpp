@@ -11,6 +11,7 @@
 #include "platform/fm_chip.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void resetQuitState() {
 void installBackend(HostBackend* backend) {
     delete currentBackend;
     currentBackend = backend;
+    resetWakeState();
 }
 
 // The backend PAIRPIX_VIDEO names, or nullptr when the window cannot open.

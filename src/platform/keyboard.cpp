@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/host.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -79,7 +80,10 @@ void idleHost() {
 // Takes host input; true when a key word waits. Finding none yields.
 bool pollKeyWord() {
     pumpHost();
-    if (!bufferEmpty()) return true;
+    if (!bufferEmpty()) {
+        notePollFoundSomething();
+        return true;
+    }
     idleHost();
     return false;
 }
@@ -96,7 +100,10 @@ bool waitKeyWord() {
 
 bool dosCharWaiting() {
     pumpHost();
-    if (pendingScan != NO_PENDING_SCAN || !bufferEmpty()) return true;
+    if (pendingScan != NO_PENDING_SCAN || !bufferEmpty()) {
+        notePollFoundSomething();
+        return true;
+    }
     idleHost();
     return false;
 }
@@ -160,6 +167,8 @@ void enterCharacter(char character) {
     if (character == 0) return;  // would read as an extended key
     enterKey(scanCodeForCharacter(character), static_cast<uint8_t>(character));
 }
+
+bool keysWaitingForGame() { return pendingScan != NO_PENDING_SCAN || !bufferEmpty(); }
 
 void clearKeyboard() {
     keyBuffer = KeyBuffer{};

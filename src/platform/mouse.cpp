@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/host.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void mouseReadState(uint16_t* buttons, int16_t* x, int16_t* y) {
     if (!queuedStates.empty()) {
         takeSample(queuedStates.front());
         queuedStates.pop_front();
+        notePollFoundSomething();
     } else if (host) {
         host->idle();
     }
@@ -163,5 +165,7 @@ void enterMouseButton(MouseButton button, bool down) {
     sample.time = hostNow();
     queueSample(sample);
 }
+
+bool mouseStatesWaitingForGame() { return !queuedStates.empty(); }
 
 MouseDriverState mouseDriverState() { return driver; }
