@@ -199,7 +199,7 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     const Case failures[] = {
         {"PIC.PNG OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"PIC.GIF NOFOLDER/OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"PIC.GIF PIC.GIF/OUT.Z", CONVERSION_TARGET_UNCREATABLE},  // a missing folder would be made
         {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},
     };
     for (const Case& c : failures) {

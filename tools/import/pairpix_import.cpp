@@ -5,8 +5,16 @@
 #include <cstdio>
 
 #include "import/conversion.h"
+#include "tool_cli.h"
 
 namespace {
+
+const ToolDescription TOOL = {
+    "pairpix-import",
+    "usage: pairpix-import SOURCE TARGET\n"
+    "Converts the picture SOURCE (.GIF, .PCX, .BMP, .TGA, .GPM or .PUT) into the level\n"
+    "picture TARGET (a .Z container), as the level manager's import does. The folder\n"
+    "of TARGET is made when it is missing.\n"};
 
 const char* meaningOf(int code) {
     switch (code) {
@@ -23,10 +31,12 @@ const char* meaningOf(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-import SOURCE TARGET\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
+    // A folder that cannot be made leaves the target uncreatable, which the
+    // conversion reports with its code.
+    makeFolderOfFile(TOOL, argv[2]);
     int code = convertPictureWithCode(argv[1], argv[2]);
     if (code == CONVERTED) return 0;
     std::fprintf(stderr, "pairpix-import: conversion failed, code %d: %s\n", code, meaningOf(code));
