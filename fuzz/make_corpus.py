@@ -109,6 +109,10 @@ def script_seeds():
     put("script", "mouse.txt", b"move 10 20\r\ndown left\nwait 5\nup left\nclick 300 190 right\n"
                                b"click -5 32767\nshot out.png\nquit\n")
     put("script", "bad_line.txt", b"wait 10\nkey nosuchkey\n")
+    put("script", "recorded.txt", b"# A recording\nclock 23:59:58.25\nseed 4242\nwait 2.779781\nkey space\n"
+                                  b"wait 0.5\nkeyword 5E00\nmove 206 99\ndown left\nwait 0.007462\nup left\n"
+                                  b"seed 0\nwait 1000\nquit\n")
+    put("script", "pad.txt", b"pad a\nwait 40\npad Start\npad dpup\npad lb\npad RIGHTSHOULDER\npad select\n")
 
 
 def cmf(instruments, music, ticks):

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/host.h"
+#include "platform/script.h"
 #include "platform/wake.h"
 
 namespace {
@@ -17,7 +18,7 @@ uint32_t lastTickCount = 0xFFFFFFFF;
 
 // Seconds since midnight (any day) of the host clock now.
 double secondsSinceMidnight(HostBackend* host) {
-    return host->startTimeOfDay() + host->now();
+    return runStartTimeOfDay() + host->now();
 }
 
 }  // namespace
@@ -74,6 +75,13 @@ DosTime dosGetTime() {
 double hostSeconds() {
     HostBackend* host = hostBackend();
     return host ? host->now() : 0.0;
+}
+
+double runStartTimeOfDay() {
+    double seconds = 0;
+    if (scriptStartClock(seconds)) return seconds;
+    HostBackend* host = hostBackend();
+    return host ? host->startTimeOfDay() : 0.0;
 }
 
 void hostWait(double seconds) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/script.h"
@@ -65,7 +66,7 @@ void noteTickCountRead(double now) {
 }
 
 double nextGameWakeTime(double now) {
-    double wake = nextScriptTime();
+    double wake = std::min(nextScriptTime(), nextPadRepeatTime());
     if (watchingTicks(now)) wake = std::min(wake, nextTickTime(now));
     return wake;
 }

@@ -35,9 +35,10 @@ void notePollFoundSomething();
 void noteTickCountRead(double now);
 
 // The earliest host time after `now` at which the game can see something
-// change without input: the next script command and, while the game keeps
-// reading the tick count (it did within the last quarter second), the next
-// tick. A huge value when nothing is due.
+// change without input: the next script command, the next repeat of a held
+// game pad direction and, while the game keeps reading the tick count (it
+// did within the last quarter second), the next tick. A huge value when
+// nothing is due.
 double nextGameWakeTime(double now);
 
 // For tests and a fresh backend: no poll counted, nothing read.
