@@ -24,14 +24,12 @@ double secondsSinceMidnight(HostBackend* host) {
 }  // namespace
 
 int64_t tickIndexAt(double hostTime) {
-    HostBackend* host = hostBackend();
-    double sinceMidnight = (host ? host->startTimeOfDay() : 0.0) + hostTime;
+    double sinceMidnight = runStartTimeOfDay() + hostTime;
     return static_cast<int64_t>(std::floor(sinceMidnight * TICKS_PER_SECOND));
 }
 
 double nextTickTime(double hostTime) {
-    HostBackend* host = hostBackend();
-    double startOfDay = host ? host->startTimeOfDay() : 0.0;
+    double startOfDay = runStartTimeOfDay();
     int64_t tick = tickIndexAt(hostTime);
     double next = static_cast<double>(tick + 1) / TICKS_PER_SECOND - startOfDay;
     // The division may land a hair before the boundary.
