@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,9 +42,13 @@ constexpr int AUDIO_BUFFER_SAMPLES = 512;
 constexpr double AUDIO_LATENCY = 0.030;
 constexpr double AUDIO_MAX_BEHIND = 0.020;
 constexpr double AUDIO_MAX_AHEAD = 0.015;
+// Silence this long with nothing due to sound closes the audio device.
+constexpr double SILENCE_BEFORE_CLOSING = 2.0;
 
 // SDL waits for events in whole milliseconds; the rest of a wait shorter
-// than that is slept.
+// than that is slept, where the wait must end on time (the game's own
+// waits). A loop that only polls wakes at the first whole millisecond past
+// its moment instead, which spares the host a second wake-up.
 constexpr double SHORTEST_EVENT_WAIT = 0.001;
 // The longest single wait for events (they wake it at once anyway).
 constexpr int LONGEST_EVENT_WAIT_MS = 1000;
@@ -51,6 +56,8 @@ constexpr int LONGEST_EVENT_WAIT_MS = 1000;
 constexpr double EVENT_PUMP_INTERVAL = 0.0005;
 // The display is compared with what was shown at most this often.
 constexpr double DISPLAY_CHECK_INTERVAL = 0.001;
+// The most host time the waits make up for (see SdlBackend::wait).
+constexpr double LONGEST_TIME_OWED = 0.1;
 constexpr int MINIMUM_WINDOW_WIDTH = 320;
 constexpr int MINIMUM_WINDOW_HEIGHT = 200;
 
@@ -295,17 +302,19 @@ public:
     void wait(double seconds) override;
     void warpPointer(int x, int y) override;
     uint32_t randomSeed() override;
-    bool hasAudio() override { return audioDevice != 0; }
+    bool hasAudio() override { return audioOpened; }
     void lockAudio() override;
     void unlockAudio() override;
 
 private:
     void openAudio();
+    void attendAudio();
+    void closeSilentAudio();
     static void SDLCALL audioCallback(void* backend, Uint8* stream, int bytes);
     void fillAudio(int16_t* out, int count);
 
     void takeEvents();
-    void waitForHost(double deadline);
+    void waitForHost(double deadline, bool onTime);
     double nextPresentTime();
 
     void handleEvent(const SDL_Event& event);
@@ -346,15 +355,22 @@ private:
     bool presentWanted = true;
     bool framePending = false;
     double lastEventPump = -1.0;
-    // Host time spent showing frames from polls since the last wait.
-    double presentTimeOwed = 0;
+    // Host time the next waits make up for: frames shown from polls between
+    // two waits, and waits that ran past their end.
+    double timeOwed = 0;
     bool waiting = false;
     // A key handled as a PC key swallows the text it may also produce.
     bool swallowText = false;
 
     SDL_AudioDeviceID audioDevice = 0;
+    bool audioOpened = false;  // at the start; the device may be closed while silent
     bool audioStarted = false;
     int64_t nextAudioSample = 0;
+    // Host time of the newest sample that was not silence (audio thread).
+    std::atomic<double> lastAudibleTime{0.0};
+    // The sound port writes last seen, and when they last moved.
+    uint32_t portWritesSeen = 0;
+    double lastPortWriteTime = 0;
 };
 
 bool SdlBackend::open() {
@@ -409,6 +425,7 @@ void SdlBackend::pump() {
     checkQuit();
     takeEvents();
     runScriptUntil(now());
+    attendAudio();
     presentIfDue();
 }
 
@@ -427,24 +444,28 @@ void SdlBackend::takeEvents() {
 void SdlBackend::idle() {
     pump();
     if (!noteEmptyPoll(now())) return;
-    presentTimeOwed = 0;
-    waitForHost(nextGameWakeTime(now()));
+    timeOwed = 0;
+    waitForHost(nextGameWakeTime(now()), false);
     pump();
 }
 
-// Showing a frame takes the host a few milliseconds; one shown from a poll
-// between two waits is taken out of the next wait, so that a step of an
-// animation keeps its length.
+// Showing a frame takes the host a few milliseconds. One shown from a poll
+// between two waits, and the time a wait ran past its end (a frame shown
+// just before it), are taken out of the next waits, so that the steps of
+// an animation keep their length. A host that stalled for long (a suspend)
+// is not made up for.
 void SdlBackend::wait(double seconds) {
-    double deadline = now() + seconds - std::min(presentTimeOwed, seconds);
-    presentTimeOwed = 0;
+    double repaid = std::min(timeOwed, seconds);
+    timeOwed -= repaid;
+    double deadline = now() + seconds - repaid;
     waiting = true;
     for (;;) {
         pump();
         if (now() >= deadline) break;
-        waitForHost(deadline);
+        waitForHost(deadline, true);
     }
     waiting = false;
+    timeOwed = std::min(timeOwed + (now() - deadline), LONGEST_TIME_OWED);
 }
 
 // When the next frame may be shown: at once when one waits and its refresh
@@ -456,14 +477,17 @@ double SdlBackend::nextPresentTime() {
 
 // Sleeps until a host event comes or the deadline, the next script command
 // or the time a changed frame is due, whichever is first. The event is
-// handled; the caller pumps.
-void SdlBackend::waitForHost(double deadline) {
+// handled; the caller pumps. `onTime`: the rest of a millisecond is slept
+// so that the wait ends at its deadline, not up to a millisecond after.
+void SdlBackend::waitForHost(double deadline, bool onTime) {
     if (!framePending && displayChanged()) framePending = true;
+    closeSilentAudio();
     deadline = std::min({deadline, nextScriptTime(), nextPresentTime()});
     double remaining = deadline - now();
     if (remaining <= 0) return;
-    if (remaining >= SHORTEST_EVENT_WAIT) {
-        int milliseconds = int(std::min(remaining * 1000.0, double(LONGEST_EVENT_WAIT_MS)));
+    if (remaining >= SHORTEST_EVENT_WAIT || !onTime) {
+        double wanted = onTime ? std::floor(remaining * 1000.0) : std::ceil(remaining * 1000.0);
+        int milliseconds = int(std::min(wanted, double(LONGEST_EVENT_WAIT_MS)));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, milliseconds)) {
             handleEvent(event);
@@ -472,7 +496,7 @@ void SdlBackend::waitForHost(double deadline) {
         }
         remaining = deadline - now();
     }
-    if (remaining > 0 && remaining < SHORTEST_EVENT_WAIT) sleepSeconds(remaining);
+    if (onTime && remaining > 0 && remaining < SHORTEST_EVENT_WAIT) sleepSeconds(remaining);
 }
 
 // ---- Audio -----------------------------------------------------------------------
@@ -489,7 +513,33 @@ void SdlBackend::openAudio() {
     wanted.userdata = this;
     SDL_AudioSpec obtained;
     audioDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 0);
+    if (audioDevice == 0) return;
+    audioOpened = true;
+    audioStarted = false;
+    lastAudibleTime = now();
+    SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+// The device's thread wakes for every buffer even while it plays silence:
+// after a while of silence with nothing that could sound by itself (no song
+// counting through a rest, no port written) the device is closed, and it is
+// opened again at the next write to a sound port, before the write's sound
+// is due (the stream plays AUDIO_LATENCY behind).
+void SdlBackend::attendAudio() {
+    if (!audioOpened) return;
+    uint32_t writes = soundPortWrites();
+    if (writes == portWritesSeen && (audioDevice != 0 || !audioSourceBusy())) return;
+    portWritesSeen = writes;
+    lastPortWriteTime = now();
+    if (audioDevice == 0) openAudio();
+}
+
+void SdlBackend::closeSilentAudio() {
+    if (audioDevice == 0 || audioSourceBusy()) return;
+    double time = now();
+    if (time - lastPortWriteTime < SILENCE_BEFORE_CLOSING || time - lastAudibleTime < SILENCE_BEFORE_CLOSING) return;
+    SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
 }
 
 void SDLCALL SdlBackend::audioCallback(void* backend, Uint8* stream, int bytes) {
@@ -511,6 +561,12 @@ void SdlBackend::fillAudio(int16_t* out, int count) {
     }
     mixAudio(out, count, nextAudioSample);
     nextAudioSample += count;
+    for (int i = 0; i < count; ++i) {
+        if (out[i] != 0) {
+            lastAudibleTime = now();
+            break;
+        }
+    }
 }
 
 void SdlBackend::lockAudio() {
@@ -555,7 +611,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         presentWanted = true;
         break;
     default:
-        if (handleGamepadEvent(event, now())) lastActivity = now();
+        handleGamepadEvent(event, now());
         break;
     }
 }
@@ -652,7 +708,7 @@ void SdlBackend::presentIfDue() {
     presentWanted = false;
     lastPresent = time;
     present();
-    if (!waiting) presentTimeOwed += now() - time;
+    if (!waiting) timeOwed += now() - time;
 }
 
 bool SdlBackend::prepareSourceTexture(int width, int height) {
