@@ -4,6 +4,9 @@
 // whose virtual clock gives every wait exactly the length the game asks
 // for (the anchor: the ratio is 1 when the window adds nothing).
 //
+// The demonstration is run a second time with the mouse moving all the
+// while, which must not lengthen it either.
+//
 // The banner steps are counted through the random generator: each step
 // draws the lettering colour twice, the step a key ends once. Two titles
 // ended at different times give the length of a step, the fade before the
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #ifdef PAIRPIX_HAVE_SDL
 #include <SDL.h>
@@ -42,8 +46,24 @@ constexpr int COMPARED_DRAWS = 4;
 
 struct Lengths {
     double demonstration = 0;
+    double demonstrationPointerMoving = 0;
     double bannerStep = 0;
 };
+
+constexpr double POINTER_MOVE_INTERVAL = 0.008;
+constexpr double POINTER_MOVING_FOR = 60.0;
+
+// The player moving the mouse all the while: a move every 8 ms.
+void installPointerMoves() {
+    std::vector<ScriptCommand> moves;
+    double start = hostSeconds();
+    for (int i = 0; i * POINTER_MOVE_INTERVAL < POINTER_MOVING_FOR; ++i) {
+        int x = 40 + (i * 7) % 240, y = 30 + (i * 3) % 140;
+        std::vector<std::string> at = {std::to_string(x), std::to_string(y)};
+        moves.push_back(ScriptCommand{start + i * POINTER_MOVE_INTERVAL, "move", at, 0});
+    }
+    installScript(moves);
+}
 
 Lengths measured;
 
@@ -80,6 +100,11 @@ int measure(int, char**) {
     double start = hostSeconds();
     runDemonstration();
     measured.demonstration = hostSeconds() - start;
+    installPointerMoves();
+    start = hostSeconds();
+    runDemonstration();
+    measured.demonstrationPointerMoving = hostSeconds() - start;
+    clearScript();
     return 0;
 }
 
@@ -108,6 +133,9 @@ int main() {
     Lengths window = run("sdl");
     std::printf("demonstration: window %.2f s, headless %.2f s: ratio %.4f\n", window.demonstration,
                 headless.demonstration, window.demonstration / headless.demonstration);
+    std::printf("demonstration, mouse moving: window %.2f s, headless %.2f s: ratio %.4f\n",
+                window.demonstrationPointerMoving, headless.demonstrationPointerMoving,
+                window.demonstrationPointerMoving / headless.demonstrationPointerMoving);
     std::printf("title banner step: window %.2f ms, headless %.2f ms (asked 30 ms): ratio %.4f\n",
                 window.bannerStep * 1e3, headless.bannerStep * 1e3, window.bannerStep / headless.bannerStep);
     return 0;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr double IDLE_SECONDS = 5.0;
+constexpr double IDLE_SAMPLE_SECONDS = 0.1;
 constexpr int CLICKS = 25;
 constexpr double CLICK_TIMEOUT = 0.5;
 constexpr double SETTLE_SECONDS = 0.35;
@@ -47,6 +49,7 @@ void sleepFor(double seconds) {
 
 pid_t spawn(const std::string& program, const std::string& directory, const std::vector<std::string>& settings,
             const std::string& script) {
+    std::fflush(stdout);  // the child would print it again
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
@@ -67,7 +70,7 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Processor time and context switches of every thread of a process.
+// Processor time and context switches of one thread.
 struct Usage {
     double processorSeconds = 0;
     long switches = 0;
@@ -83,23 +86,26 @@ long statusField(const std::string& path, const char* name) {
     return 0;
 }
 
-Usage usageOf(pid_t pid) {
-    Usage usage;
+// Every thread of a process now, by its id.
+std::map<std::string, Usage> threadUsages(pid_t pid) {
+    std::map<std::string, Usage> usages;
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* directory = opendir(tasks.c_str());
-    if (directory == nullptr) return usage;
+    if (directory == nullptr) return usages;
     while (dirent* entry = readdir(directory)) {
         if (entry->d_name[0] == '.') continue;
         std::string task = tasks + "/" + entry->d_name;
+        Usage usage;
         std::ifstream schedstat(task + "/schedstat");
         double nanoseconds = 0;
         schedstat >> nanoseconds;
-        usage.processorSeconds += nanoseconds / 1e9;
-        usage.switches += statusField(task + "/status", "voluntary_ctxt_switches:");
-        usage.switches += statusField(task + "/status", "nonvoluntary_ctxt_switches:");
+        usage.processorSeconds = nanoseconds / 1e9;
+        usage.switches = statusField(task + "/status", "voluntary_ctxt_switches:") +
+                         statusField(task + "/status", "nonvoluntary_ctxt_switches:");
+        usages[entry->d_name] = usage;
     }
     closedir(directory);
-    return usage;
+    return usages;
 }
 
 struct IdleFigure {
@@ -107,14 +113,26 @@ struct IdleFigure {
     double wakeupsPerSecond;
 };
 
+// Threads come and go (the audio device's thread ends when it closes), so
+// every thread is looked at often and counted from its first look (from
+// nothing when it began meanwhile) to its last.
 IdleFigure measureIdle(pid_t pid) {
-    Usage before = usageOf(pid);
+    std::map<std::string, Usage> first = threadUsages(pid), last = first;
     double start = wallSeconds();
-    sleepFor(IDLE_SECONDS);
-    Usage after = usageOf(pid);
+    while (wallSeconds() - start < IDLE_SECONDS) {
+        sleepFor(IDLE_SAMPLE_SECONDS);
+        for (const auto& [thread, usage] : threadUsages(pid)) {
+            last[thread] = usage;
+            first.try_emplace(thread, Usage{});
+        }
+    }
     double wall = wallSeconds() - start;
-    return {100.0 * (after.processorSeconds - before.processorSeconds) / wall,
-            double(after.switches - before.switches) / wall};
+    Usage used;
+    for (const auto& [thread, usage] : last) {
+        used.processorSeconds += usage.processorSeconds - first[thread].processorSeconds;
+        used.switches += usage.switches - first[thread].switches;
+    }
+    return {100.0 * used.processorSeconds / wall, double(used.switches) / wall};
 }
 
 // ---- The X side ------------------------------------------------------------------
@@ -278,7 +296,9 @@ int run(const std::string& game, const std::string& data, const std::string& anc
     std::string menuScript = writeScript("menu", gameScript(false));
     pid_t menu = spawn(game, copy, quiet, menuScript);
     findWindow(display, "pairpix", 5.0);
-    sleepFor(5.5);
+    // The music stops at 3.8 s; the audio device closes once it has been
+    // silent for 2 s (the song's last notes ring on a while).
+    sleepFor(9.0);
     printIdle("menu (music off)", measureIdle(menu), idleAnchor);
     stop(menu);
 
@@ -286,7 +306,7 @@ int run(const std::string& game, const std::string& data, const std::string& anc
     pid_t play = spawn(game, copy, quiet, playScript);
     Window playWindow = findWindow(display, "pairpix", 5.0);
     sleepFor(7.0);
-    printIdle("play, pointer still (music off)", measureIdle(play), idleAnchor);
+    printIdle("play, pointer still (countdown runs)", measureIdle(play), idleAnchor);
 
     pid_t clickAnchor = spawn(anchors + "/anchor_present_on_click", "", quiet, "");
     Window anchorWindow = findWindow(display, "anchor-present-on-click", 5.0);
