@@ -433,6 +433,7 @@ void SdlBackend::takeEvents() {
     double time = now();
     if (time - lastEventPump < EVENT_PUMP_INTERVAL) return;
     lastEventPump = time;
+    updateGamepads();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
     repeatPadKeys(time);
@@ -475,14 +476,16 @@ double SdlBackend::nextPresentTime() {
     return lastPresent + presentInterval;
 }
 
-// Sleeps until a host event comes or the deadline, the next script command
-// or the time a changed frame is due, whichever is first. The event is
+// Sleeps until a host event comes or the deadline, the next script command,
+// the time a changed frame is due or the pads are to be read again,
+// whichever is first. The event is
 // handled; the caller pumps. `onTime`: the rest of a millisecond is slept
 // so that the wait ends at its deadline, not up to a millisecond after.
 void SdlBackend::waitForHost(double deadline, bool onTime) {
     if (!framePending && displayChanged()) framePending = true;
     closeSilentAudio();
     deadline = std::min({deadline, nextScriptTime(), nextPresentTime()});
+    if (gamepadOpen()) deadline = std::min(deadline, lastEventPump + PAD_READ_INTERVAL);
     double remaining = deadline - now();
     if (remaining <= 0) return;
     if (remaining >= SHORTEST_EVENT_WAIT || !onTime) {
