@@ -92,6 +92,7 @@ def level_seeds(data_dir):
     put("level_file", "two_levels.lvl", two)
     put("level_file", "empty.lvl", struct.pack("<h", 0))
     put("level_file", "count_past_end.lvl", struct.pack("<h", 5) + level_record(1, b"ABCD", cells))
+    put("level_file", "record_cut_short.lvl", two[:2 + 135 + 60])
     if data_dir:
         with open(os.path.join(data_dir, "RESOURCE.LVL"), "rb") as f:
             put("level_file", "generated.lvl", f.read())

@@ -172,7 +172,8 @@ int convertPictureWithCode(const char* sourceName, const char* targetName) {
     if (source < 0) return CONVERSION_SOURCE_UNREADABLE;
     char temporary[NAME_CAPACITY];
     temporaryTargetName(targetName, temporary, NAME_CAPACITY);
-    int target = dosCreate(temporary);
+    // A stale temporary file, or a link planted under its name, goes first.
+    int target = dosCreateNew(temporary);
     if (target < 0) {
         dosClose(source);
         return CONVERSION_TARGET_UNCREATABLE;
@@ -182,6 +183,8 @@ int convertPictureWithCode(const char* sourceName, const char* targetName) {
     conversionState.target = target;
     int code = runReaders(*format);
     dosClose(source);
+    // The picture is on the disk before the rename makes it the level's.
+    if (code == CONVERTED && dosFlush(target) != 0) code = CONVERSION_TARGET_UNWRITABLE;
     if (dosClose(target) != 0 && code == CONVERTED) code = CONVERSION_TARGET_UNWRITABLE;
     if (code == CONVERTED && dosReplace(temporary, targetName) != 0) code = CONVERSION_TARGET_UNWRITABLE;
     if (code != CONVERTED) dosDelete(temporary);
