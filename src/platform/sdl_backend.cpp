@@ -381,10 +381,12 @@ bool SdlBackend::open() {
     window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return false;
-    SDL_SetWindowMinimumSize(window, MINIMUM_WINDOW_WIDTH, MINIMUM_WINDOW_HEIGHT);
     setWindowIcon(window);
     renderer = createRenderer(window);
     if (renderer == nullptr) return false;
+    // After the renderer: an OpenGL one makes the host window anew, without
+    // the size hints given before.
+    SDL_SetWindowMinimumSize(window, MINIMUM_WINDOW_WIDTH, MINIMUM_WINDOW_HEIGHT);
     targetsSupported = SDL_RenderTargetSupported(renderer);
 
     SDL_DisplayMode mode;
