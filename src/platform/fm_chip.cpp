@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -296,63 +295,7 @@ void resetChipState() {
     chip.installed = installed;
 }
 
-#ifdef PAIRPIX_HAVE_ADPLUG
-// The C library's random numbers without its lock. The fast emulator draws
-// the noise of the hi-hat, snare and cymbal from rand(), once a sample while
-// any of them sounds, and the C library's rand() takes and gives back a lock
-// around its generator every time. The same generator (31 words of
-// additive feedback, seeded by srand() as the C library seeds it, the first
-// 310 numbers thrown away) is kept here for each thread on its own, so the
-// emulator's noise comes out number for number as before, at a fraction of
-// the cost. These stand in for rand() and srand() in the whole program.
-constexpr int RAND_WORDS = 31;
-constexpr int RAND_SEPARATION = 3;
-constexpr int RAND_DISCARDED = 10 * RAND_WORDS;
-
-struct RandGenerator {
-    uint32_t words[RAND_WORDS] = {};
-    int front = RAND_SEPARATION;
-    int rear = 0;
-    bool seeded = false;
-};
-
-thread_local RandGenerator randGenerator;
-
-int nextRand(RandGenerator& generator) {
-    uint32_t value = generator.words[generator.front] += generator.words[generator.rear];
-    generator.front = generator.front + 1 == RAND_WORDS ? 0 : generator.front + 1;
-    generator.rear = generator.rear + 1 == RAND_WORDS ? 0 : generator.rear + 1;
-    return static_cast<int>(value >> 1);
-}
-
-// Each word 16807 times the one before, modulo 2^31 - 1, worked out as the
-// C library works it out (also for seeds above 2^31).
-void seedRand(RandGenerator& generator, unsigned int seed) {
-    int32_t word = static_cast<int32_t>(seed == 0 ? 1 : seed);
-    generator.words[0] = static_cast<uint32_t>(word);
-    for (int i = 1; i < RAND_WORDS; ++i) {
-        int64_t high = word / 127773, low = word % 127773;
-        word = static_cast<int32_t>(16807 * low - 2836 * high);
-        if (word < 0) word += 2147483647;
-        generator.words[i] = static_cast<uint32_t>(word);
-    }
-    generator.front = RAND_SEPARATION;
-    generator.rear = 0;
-    generator.seeded = true;
-    for (int i = 0; i < RAND_DISCARDED; ++i) nextRand(generator);
-}
-#endif
-
 }  // namespace
-
-#ifdef PAIRPIX_HAVE_ADPLUG
-extern "C" int rand() noexcept {
-    if (!randGenerator.seeded) seedRand(randGenerator, 1);
-    return nextRand(randGenerator);
-}
-
-extern "C" void srand(unsigned int seed) noexcept { seedRand(randGenerator, seed); }
-#endif
 
 FmChipKind fmChipKindFromEnvironment() {
     std::string name = hostEnv("PAIRPIX_OPL");

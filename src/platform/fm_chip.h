@@ -8,10 +8,6 @@
 // The fast emulator is driven directly, so that operators whose envelope
 // can no longer make a sample of output are switched off rather than
 // synthesised until their release has run 160 dB down.
-//
-// The emulator takes the noise of its drums from rand(): this unit gives
-// the program rand() and srand() of its own, the C library's numbers
-// without the C library's lock, each thread with a generator of its own.
 #pragma once
 
 #include <cstdint>

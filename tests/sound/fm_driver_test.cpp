@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -615,23 +613,6 @@ TEST_F(FmChipTest, ARestSkipsTheEmulatorButKeepsItsTremoloAndVibratoInStep) {
     chips.write(0xB0, 0x32);
     renderBoth(chips, 0.6, ours, reference);
     EXPECT_GT(loudFramesAlike(ours, reference), 150);
-}
-
-// The drums' noise: rand() gives the C library's numbers (random() draws
-// from the same generator), from the seed srand() gives it and, in a
-// thread that never seeded it, as after srand(1).
-TEST(FmChipNoise, RandGivesTheCLibrarysNumbersForEverySeed) {
-    for (unsigned int seed : {1u, 0u, 12345u, 0x80000001u, 0xFFFFFFFFu}) {
-        srand(seed);
-        srandom(seed);
-        for (int i = 0; i < 2000; ++i) ASSERT_EQ(rand(), int(random())) << seed << " number " << i;
-    }
-    std::vector<int> fresh;
-    std::thread([&] {
-        for (int i = 0; i < 2000; ++i) fresh.push_back(rand());
-    }).join();
-    srandom(1);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(fresh[i], int(random())) << "number " << i;
 }
 #endif
 
