@@ -253,6 +253,18 @@ bool dosFileExists(const char* name) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+int dosMakeFolder(const char* name) {
+    std::string path = hostPathOf(name);
+    if (path.empty() || entryExists(path)) return -1;
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+bool dosFolderExists(const char* name) {
+    std::string path = hostPathOf(name);
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 const char* dosHostPath(const char* name) {
     lastHostPath = hostPathOf(name);
     return lastHostPath.c_str();

@@ -29,6 +29,11 @@ int dosRename(const char* from, const char* to);
 // (for saving a new copy of a file beside the old one).
 int dosReplace(const char* from, const char* to);
 bool dosFileExists(const char* name);
+// Makes the folder `name` (DOS MKDIR): 0, or -1 when it cannot be made (an
+// entry of that name already exists, or its parent folder is missing).
+int dosMakeFolder(const char* name);
+// True when `name` is an existing folder.
+bool dosFolderExists(const char* name);
 
 // The host path a DOS name stands for (an existing entry found by case, else
 // the name as written under the found folder).

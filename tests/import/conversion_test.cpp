@@ -67,9 +67,9 @@ TEST_F(ConversionTest, ResultCodes) {
     };
     const Case cases[] = {
         {"GOOD.PUT", "OUT.Z", CONVERTED},
-        {"GOOD.PNG", "OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"GOOD.XYZ", "OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.PUT", "OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"GOOD.PUT", "NOFOLDER\\OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"GOOD.PUT", "NOFOLDER\\DEEPER\\OUT.Z", CONVERSION_TARGET_UNCREATABLE},
         {"SHORT.TGA", "OUT.Z", CONVERSION_BODY_FAILED},
         {"BAD.PUT", "OUT.Z", CONVERSION_HEADER_REFUSED},
         {"good.put  ", "PICTURES\\3.Z", CONVERTED},  // found whatever the case, padding ignored
@@ -197,9 +197,9 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     };
     writeHostFile("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
     const Case failures[] = {
-        {"PIC.PNG OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"PIC.GIF NOFOLDER/OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"PIC.GIF NOFOLDER/DEEPER/OUT.Z", CONVERSION_TARGET_UNCREATABLE},
         {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},
     };
     for (const Case& c : failures) {

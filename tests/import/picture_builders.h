@@ -116,6 +116,12 @@ struct TgaSpec {
     Bytes colourMap;         // as stored, right after the image ID
     Bytes pixels;            // as stored
     bool footer = false;
+    Bytes trailing;          // bytes after the pixels (before the footer)
+    // The header's map fields: 0 for the length and entry size means 256
+    // entries of colourMap.size() / 256 bytes.
+    int mapFirst = 0;
+    int mapLength = 0;
+    int mapEntryBits = 0;
 };
 
 inline Bytes tgaBytes(const TgaSpec& t) {
@@ -123,9 +129,11 @@ inline Bytes tgaBytes(const TgaSpec& t) {
     out.push_back(static_cast<uint8_t>(t.imageId.size()));
     out.push_back(t.colourMap.empty() ? 0 : 1);
     out.push_back(t.imageType);
-    putLittle(out, 0, 2);
-    putLittle(out, t.colourMap.empty() ? 0 : 256, 2);
-    out.push_back(t.colourMap.empty() ? 0 : static_cast<uint8_t>(t.colourMap.size() / 256 * 8));
+    putLittle(out, static_cast<uint32_t>(t.mapFirst), 2);
+    putLittle(out, t.colourMap.empty() ? 0 : static_cast<uint32_t>(t.mapLength ? t.mapLength : 256), 2);
+    out.push_back(t.colourMap.empty() ? 0
+                  : t.mapEntryBits ? static_cast<uint8_t>(t.mapEntryBits)
+                                   : static_cast<uint8_t>(t.colourMap.size() / 256 * 8));
     putLittle(out, static_cast<uint32_t>(t.originX), 2);
     putLittle(out, static_cast<uint32_t>(t.originY), 2);
     putLittle(out, static_cast<uint32_t>(t.width), 2);
@@ -135,6 +143,7 @@ inline Bytes tgaBytes(const TgaSpec& t) {
     append(out, t.imageId);
     append(out, t.colourMap);
     append(out, t.pixels);
+    append(out, t.trailing);
     if (t.footer) {
         putLittle(out, 0, 4);
         putLittle(out, 0, 4);
