@@ -4,6 +4,7 @@
 #include "import/import_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +161,13 @@ TEST_F(ImportDialogTest, ANewPictureReplacesTheEarlierOne) {
         << "no temporary file is left";
 }
 
+TEST_F(ImportDialogTest, AMissingPicturesFolderIsMade) {
+    import_test::writeHostFile("PIC.TGA", tgaPicture());
+    fs::remove_all(folder / "PICTURES");
+    ASSERT_EQ(run(28, answer("y", "PIC.TGA")), IMPORT_OK);
+    EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z").size(), 22u + 15u + 3u * WIDTH * HEIGHT);
+}
+
 TEST_F(ImportDialogTest, DecliningKeepsThePicture) {
     import_test::writeHostFile("PIC.BMP", bmpPicture());
     for (const char* key : {"n", "esc", "space"}) {
@@ -184,6 +192,26 @@ TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
         {"a header that ends early", "BROKEN.GIF"},
         {"a file that is no GIF", "NOTAGIF.GIF"},
         {"an extension outside the table", "PIC.XYZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(28, answer("y", c.name)), IMPORT_CONVERSION_FAILED);
+        EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "PICTURES"), {}).size(), 1u)
+            << "no temporary file is left";
+    }
+}
+
+TEST_F(ImportDialogTest, AFifoOrADeviceAsTheNameFailsAtOnce) {
+    // The dialog must not wait for a writer that never comes: the conversion
+    // fails and the manager shows its error.
+    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
+    struct Case {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a FIFO", "PIPE.GIF"},
+        {"a device", "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
