@@ -33,21 +33,23 @@ int readPalette() {
 // the bytes used. Stops before a run whose count byte is the last one held
 // (its value byte is not there yet).
 int32_t decodeHeld(const uint8_t* bytes, int32_t held, int32_t length, int32_t* filled) {
+    uint8_t* row = importRowBuffer;
     int32_t used = 0;
     int32_t at = *filled;
     while (at < length && used < held) {
-        int b = bytes[used];
-        int count = 1;
-        if ((b & RUN_FLAGS) == RUN_FLAGS) {
-            if (used + 1 == held) break;
-            count = b & RUN_COUNT_MASK;
-            b = bytes[used + 1];
+        uint8_t b = bytes[used];
+        if ((b & RUN_FLAGS) != RUN_FLAGS) {
+            row[at++] = b;
             used++;
+            continue;
         }
-        used++;
+        if (used + 1 == held) break;
+        int32_t count = b & RUN_COUNT_MASK;
         if (count > length - at) count = length - at;
-        std::memset(importRowBuffer + at, b, static_cast<size_t>(count));
+        uint8_t value = bytes[used + 1];
+        for (int32_t i = 0; i < count; i++) row[at + i] = value;
         at += count;
+        used += 2;
     }
     *filled = at;
     return used;
