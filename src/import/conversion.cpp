@@ -9,6 +9,7 @@
 #include "import/gif_reader.h"
 #include "import/gpm_reader.h"
 #include "import/pcx_reader.h"
+#include "import/photo_reader.h"
 #include "import/put_reader.h"
 #include "import/tga_reader.h"
 #include "platform/dos_file.h"
@@ -28,6 +29,8 @@ const PictureFormat FORMAT_TABLE[] = {
     {".PCX", nullptr, 0, readPcxHeader, readPcxBody}, {".GPM", nullptr, 0, readGpmHeader, readGpmBody},
     {".GIF", nullptr, 0, readGifHeader, readGifBody}, {".BMP", nullptr, 0, readBmpHeader, readBmpBody},
     {".PUT", nullptr, 0, readPutHeader, readPutBody}, {".TGA", nullptr, 0, readTgaHeader, readTgaBody},
+    {".PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, readPngHeader, readPhotoBody},
+    {".JPG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, readJpegHeader, readPhotoBody},
 };
 
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -43,7 +43,9 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
         {"", nullptr},
         {"PIC.", nullptr},
         {"DIR.GIF\\PIC", nullptr},  // the dot belongs to the folder
-        {"PIC.PNG", nullptr},
+        {"PIC.PNG", ".PNG"},
+        {"photo.jpg", ".JPG"},
+        {"PIC.PN", nullptr},
         {"PIC.G IF", nullptr},
     };
     for (const Case& c : cases) {
