@@ -59,7 +59,7 @@ inline void checkUntouched() {
 
 }  // namespace fuzz_import
 
-// extension: ".GIF", ".PCX", ".BMP", ".TGA", ".GPM" or ".PUT".
+// extension: ".GIF", ".PCX", ".BMP", ".TGA", ".GPM", ".PUT", ".PNG" or ".JPG".
 inline int fuzzImport(const char* extension, const uint8_t* data, size_t size) {
     using namespace fuzz_import;
     fuzz_support::beginInput();
@@ -93,3 +93,5 @@ inline int fuzzImportBmp(const uint8_t* data, size_t size) { return fuzzImport("
 inline int fuzzImportTga(const uint8_t* data, size_t size) { return fuzzImport(".TGA", data, size); }
 inline int fuzzImportGpm(const uint8_t* data, size_t size) { return fuzzImport(".GPM", data, size); }
 inline int fuzzImportPut(const uint8_t* data, size_t size) { return fuzzImport(".PUT", data, size); }
+inline int fuzzImportPng(const uint8_t* data, size_t size) { return fuzzImport(".PNG", data, size); }
+inline int fuzzImportJpeg(const uint8_t* data, size_t size) { return fuzzImport(".JPG", data, size); }

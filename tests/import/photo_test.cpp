@@ -59,12 +59,14 @@ RgbPicture sixteenColours(int width, int height) {
     return p;
 }
 
-// A PPM or PGM of 16-bit samples (value v stored as v * 257).
+// A PPM or PGM of 16-bit samples: value v stored as v * 256 + 100, which no
+// encoder can write in 8 bits without a loss (the reader keeps the high
+// byte, v).
 void writePnm16(const std::string& path, const RgbPicture& p, bool grey) {
     std::string header = std::string(grey ? "P5" : "P6") + "\n" + std::to_string(p.width) + " " +
                          std::to_string(p.height) + "\n65535\n";
     Bytes file(header.begin(), header.end());
-    for (size_t i = 0; i < p.rgb.size(); i += grey ? 3 : 1) file.insert(file.end(), 2, p.rgb[i]);
+    for (size_t i = 0; i < p.rgb.size(); i += grey ? 3 : 1) file.insert(file.end(), {p.rgb[i], 100});
     writeHostFile(path, file);
 }
 
@@ -205,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         PngCase{"TrueColour16BitNetpbm", "pnmtopng", "pnmtopng %s > %s", Input::Smooth16, 24},
         PngCase{"Grey8Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey256, 8},
         PngCase{"Grey16Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey16, 8},
+        PngCase{"TrueColour16BitImageMagick", "convert", "convert %s PNG48:%s", Input::Smooth16, 24},
         PngCase{"Grey1BitNetpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey2, 8},
         PngCase{"AlphaImageMagick", "convert", "convert %s PNG32:%s", Input::Alpha, 24},
         PngCase{"AlphaNetpbm", "pamtopng", "pamtopng %s > %s", Input::Alpha, 24},
