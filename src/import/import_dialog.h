@@ -1,5 +1,5 @@
 // The import dialog: asks whether the current level gets a new picture,
-// takes the name of a picture file (GIF, PCX, BMP, TGA, GPM, PUT) and
+// takes the name of a picture file (GIF, PCX, BMP, TGA, GPM, PUT, PNG, JPEG) and
 // converts it into the level's picture "PICTURES\<level>.Z". A failed
 // conversion leaves the level's earlier picture as it was.
 #pragma once

@@ -512,4 +512,27 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
     }
 }
 
+TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
+    if (!hasCommand("pnmtopng")) GTEST_SKIP() << "pnmtopng is not installed";
+    for (bool fewColours : {true, false}) {
+        SCOPED_TRACE(fewColours ? "kind 8" : "kind 24");
+        writePpm("in.ppm", fewColours ? sixteenColours(10, 6) : smoothPicture(30, 12));
+        ASSERT_TRUE(runQuietly("pnmtopng in.ppm > PIC.PNG"));
+        int64_t whole = 22 + 15 + (fewColours ? 768 + 60 : 3 * 360);
+        Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        for (int64_t limit = 0; limit < whole; limit += 7) {
+            writeHostFile("PICTURES/3.Z", earlier);
+            dosSetWriteLimit(limit);
+            EXPECT_EQ(convertPictureWithCode("PIC.PNG", "PICTURES\\3.Z"), CONVERSION_TARGET_UNWRITABLE) << limit;
+            dosSetWriteLimit(-1);
+            EXPECT_EQ(readHostFile("PICTURES/3.Z"), earlier) << limit;
+            EXPECT_FALSE(fs::exists("PICTURES/3.$$$")) << limit;
+        }
+        dosSetWriteLimit(whole);
+        EXPECT_EQ(convertPictureWithCode("PIC.PNG", "PICTURES\\3.Z"), CONVERTED);
+        dosSetWriteLimit(-1);
+        EXPECT_EQ(fs::file_size("PICTURES/3.Z"), static_cast<uintmax_t>(whole));
+    }
+}
+
 }  // namespace

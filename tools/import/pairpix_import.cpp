@@ -1,6 +1,6 @@
 // pairpix-import SOURCE TARGET: converts the picture SOURCE (.GIF, .PCX,
-// .BMP, .TGA, .GPM or .PUT) into the picture container TARGET, exactly as
-// the import dialog does. Exit status 0 on success; on failure 1, with the
+// .BMP, .TGA, .GPM, .PUT, .PNG or .JPG; a PNG or JPEG whatever its name)
+// into the picture container TARGET, exactly as the import dialog does. Exit status 0 on success; on failure 1, with the
 // conversion's result code and its meaning on the error output.
 #include <cstdio>
 
@@ -10,11 +10,15 @@ namespace {
 
 const char* meaningOf(int code) {
     switch (code) {
-        case CONVERSION_UNKNOWN_EXTENSION: return "the extension is not .GIF, .PCX, .BMP, .TGA, .GPM or .PUT";
+        case CONVERSION_UNKNOWN_EXTENSION:
+            return "the extension is not .GIF, .PCX, .BMP, .TGA, .GPM, .PUT, .PNG or .JPG, and the file is no PNG or JPEG";
         case CONVERSION_SOURCE_UNREADABLE: return "the source cannot be opened";
         case CONVERSION_TARGET_UNCREATABLE: return "the target cannot be created";
         case CONVERSION_BODY_FAILED: return "the picture data cannot be read";
-        case CONVERSION_HEADER_REFUSED: return "the picture's header is refused (a wrong signature, a short file or an unsupported variant)";
+        case CONVERSION_HEADER_REFUSED:
+            return "the picture cannot be read: its header is refused (a wrong signature, a short file, an unsupported "
+                   "variant, or a size the game cannot show: under 1 or over 3000 pixels a side, over 64 megapixels "
+                   "for a PNG or JPEG)";
         case CONVERSION_TARGET_UNWRITABLE: return "the target cannot be written";
         default: return "unknown failure";
     }
