@@ -11,6 +11,7 @@
 #include "gif_builder.h"
 #include "import_test_support.h"
 #include "picture_builders.h"
+#include "stb_image_write.h"
 
 using namespace import_test;
 
@@ -21,6 +22,22 @@ struct Sample {
     std::string fileName;
     Bytes file;
 };
+
+void appendTo(void* context, void* data, int size) {
+    Bytes* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A PNG or a baseline JPEG as stb_image_write encodes it.
+Bytes encodedWithStb(bool jpeg, int width, int height, int channels, const Bytes& pixels) {
+    Bytes out;
+    if (jpeg) {
+        stbi_write_jpg_to_func(appendTo, &out, width, height, channels, pixels.data(), 90);
+    } else {
+        stbi_write_png_to_func(appendTo, &out, width, height, channels, pixels.data(), width * channels);
+    }
+    return out;
+}
 
 std::vector<Sample> samples() {
     std::vector<Sample> out;
@@ -70,6 +87,10 @@ std::vector<Sample> samples() {
     Bytes palette6(768, 21);
     out.push_back({"gpm", "PIC.GPM", rawBytes(23, 9, pixels, palette6)});
     out.push_back({"put", "PIC.PUT", rawBytes(23, 9, pixels, {0})});
+    Bytes rgba;
+    for (int i = 0; i < 23 * 9; i++) rgba.insert(rgba.end(), {pixels[i], static_cast<uint8_t>(i), 77, 200});
+    out.push_back({"png", "PIC.PNG", encodedWithStb(false, 23, 9, 4, rgba)});
+    out.push_back({"jpeg", "PIC.JPG", encodedWithStb(true, 23, 9, 4, rgba)});
     return out;
 }
 
