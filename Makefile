@@ -1,19 +1,18 @@
 # The two commands of the quick start:
 #   make play   build the game and start it from the data directory
 #   make test   build with the sanitizers and run every test
-# Both install missing Debian packages first (with sudo when not root).
+# Both install the missing Debian packages of scripts/packages.txt first
+# (with sudo when not root): `make play` those to build, `make test` also
+# those the tests use.
 
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE  := build/release
 DEBUG    := build/debug
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/pairpix
 
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libadplug-dev libstb-dev \
-            libgtest-dev libbenchmark-dev
-
 FUZZ_SECONDS ?= 60
 
-.PHONY: play build test bench fuzz deps clean
+.PHONY: play build test bench fuzz soak deps test-deps clean
 
 play: build
 	scripts/install-data.sh "$(RELEASE)/data" "$(DATA_DIR)"
@@ -25,19 +24,19 @@ build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data pairpix-levels pairpix-zar pairpix-import
 
-test: deps
+test: test-deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(DEBUG) -j $(JOBS)
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: test-deps build
 	cmake --build $(RELEASE) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(RELEASE)
 
 # Builds the fuzz targets with clang into build/fuzz-clang and runs each for
 # FUZZ_SECONDS; prints the runs and findings per target.
-fuzz: deps
-	@scripts/ensure-packages.sh clang libclang-rt-14-dev
+fuzz:
+	@scripts/ensure-packages.sh build test fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The long soak: SOAK_HOURS of game time of the random player under the
@@ -45,7 +44,7 @@ fuzz: deps
 SOAK_HOURS ?= 10
 SOAK_SEED  ?= 1000
 
-soak: deps
+soak: test-deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(DEBUG) -j $(JOBS) --target test_soak
 	PAIRPIX_SOAK_HOURS=$(SOAK_HOURS) PAIRPIX_SOAK_SEED=$(SOAK_SEED) \
@@ -53,7 +52,10 @@ soak: deps
 	  $(DEBUG)/tests/test_soak --gtest_filter=Soak.LongRun
 
 deps:
-	@scripts/ensure-packages.sh $(PACKAGES)
+	@scripts/ensure-packages.sh build
+
+test-deps:
+	@scripts/ensure-packages.sh build test
 
 clean:
 	rm -rf build

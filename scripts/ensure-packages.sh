@@ -1,10 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named on the command line that are missing.
-# With apt it installs them (through sudo when not root); without apt it
-# says what to install and fails.
+# Installs the Debian packages of the named sections of scripts/packages.txt
+# that are missing:
+#   scripts/ensure-packages.sh [--dry-run] [--list FILE] SECTION...
+# With apt it refreshes the package lists and installs them (through sudo
+# when not root); without apt it says what to install and fails. With
+# --dry-run it prints the commands instead of running them.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+list="$here/packages.txt"
+dry_run=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dry-run) dry_run=1; shift ;;
+    --list) list=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "usage: $0 [--dry-run] [--list FILE] SECTION..." >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -eq 0 ] || [ ! -r "$list" ]; then
+  echo "usage: $0 [--dry-run] [--list FILE] SECTION... (sections of $list)" >&2
+  exit 2
+fi
+
+# The packages listed under the sections given, in the order of the file.
+packages_of() {
+  awk -v wanted=" $* " '
+    { sub(/#.*/, ""); gsub(/^[ \t]+|[ \t]+$/, "") }
+    /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); known[section] = 1; next }
+    $0 != "" && index(wanted, " " section " ") { print }
+    END {
+      n = split(wanted, names, " ")
+      for (i = 1; i <= n; i++) if (!(names[i] in known)) { print "no section [" names[i] "]" > "/dev/stderr"; exit 1 }
+    }' "$list"
+}
+
+wanted=$(packages_of "$@")
 missing=()
-for pkg in "$@"; do
+for pkg in $wanted; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi
@@ -20,10 +53,17 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo="sudo"
   else
-    echo "pairpix needs: ${missing[*]} (run as root: apt-get install ${missing[*]})" >&2
+    echo "pairpix needs: ${missing[*]} (run as root: apt-get update && apt-get install ${missing[*]})" >&2
     exit 1
   fi
 fi
+run() {
+  if [ -n "$dry_run" ]; then
+    echo "would run: $*"
+  else
+    "$@"
+  fi
+}
 echo "Installing ${missing[*]}"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+run $sudo apt-get update
+run $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Fills the data directory from the data the build generated. The files a
-# player or level designer changes (levels, scores, pictures) are theirs:
-# once there they are never overwritten.
+# player or level designer changes (levels, scores, pictures, the display
+# configuration) are theirs: once there they are never overwritten.
 set -eu
 src=$1
-dst=$2
-mkdir -p "$dst"
+mkdir -p "$2"
+dst=$(cd "$2" && pwd)  # absolute: the copying runs inside $src
 [ -d "$src" ] || exit 0
 keep_if_present() {
   case "$1" in
-    RESOURCE.LVL|RESOURCE.HI|PICTURES|PICTURES/*) return 0 ;;
+    RESOURCE.LVL|RESOURCE.HI|RESOURCE.CFG|PICTURES|PICTURES/*) return 0 ;;
   esac
   return 1
 }

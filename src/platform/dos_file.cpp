@@ -59,7 +59,8 @@ std::string hostPathOf(const char* name) {
         at = 2;
     }
     std::string path;
-    if (at < dosName.size() && isSeparator(dosName[at])) path = "/";
+    // One character pushed, not assigned: GCC 12 mistakes the assignment for an overlapping copy.
+    if (at < dosName.size() && isSeparator(dosName[at])) path.push_back('/');
     while (at < dosName.size()) {
         while (at < dosName.size() && isSeparator(dosName[at])) at++;
         size_t end = at;

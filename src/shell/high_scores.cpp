@@ -144,12 +144,12 @@ void drawHighScores() {
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) drawEntry(i);
 }
 
-void enterHighScore(int32_t finalScore) {
+int enterHighScore(int32_t finalScore) {
     int place = placeFor(finalScore);
     if (place < 0) {
         drawHighScores();
         waitKeyOrClick();
-        return;
+        return -1;
     }
     if (!isEmptyEntry(highScores.scores[place])) makeRoomAt(place);
     highScores.scores[place] = finalScore;
@@ -158,6 +158,7 @@ void enterHighScore(int32_t finalScore) {
                   NAME_ENTRY_SECOND_COLOUR, HIGH_SCORE_NAME_LENGTH, HIGH_SCORE_NAME_LENGTH);
     highScores.scores[place] = finalScore;
     drawHighScores();
+    return place;
 }
 
 void showTopTwenty(int32_t finalScore) {
@@ -166,8 +167,9 @@ void showTopTwenty(int32_t finalScore) {
     putBiosText(TOP_TWENTY_TITLE_COLUMN, TOP_TWENTY_TITLE_ROW, TOP_TWENTY_TITLE, TOP_TWENTY_TITLE_COLOUR,
                 HIGH_SCORE_SECOND_COLOUR);
     loadHighScores(HIGH_SCORE_FILE);
+    int place = -1;
     try {
-        enterHighScore(finalScore);
+        place = enterHighScore(finalScore);
     } catch (...) {
         // The program is being ended (the window closed) during the name
         // entry: the new score is kept with what was typed so far.
@@ -176,4 +178,7 @@ void showTopTwenty(int32_t finalScore) {
     }
     drawHighScores();
     saveHighScores(HIGH_SCORE_FILE);
+    // The player sees the finished table with the new name before the menu
+    // takes over (the table is already saved should the window be closed).
+    if (place >= 0) waitKeyOrClick();
 }

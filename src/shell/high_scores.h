@@ -59,8 +59,11 @@ void loadHighScores(const char* fileName);
 int saveHighScores(const char* fileName);  // 0, or -1 when the table could not be written
 // The twenty rows of the "TOP 20" screen.
 void drawHighScores();
-// Places a final score and lets the player type its name; a score that does
-// not qualify only shows the table and waits for a key or a click.
-void enterHighScore(int32_t finalScore);
-// The whole "TOP 20" screen, from the background to saving the table.
+// Places a final score and lets the player type its name: the place 0..19.
+// A score that does not qualify only shows the table and waits for a key or
+// a click: -1.
+int enterHighScore(int32_t finalScore);
+// The whole "TOP 20" screen, from the background to saving the table; after
+// a name was typed (Enter ends it) the finished table stays until a key or a
+// click.
 void showTopTwenty(int32_t finalScore);

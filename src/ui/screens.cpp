@@ -1,6 +1,7 @@
 #include "ui/screens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/board.h"
@@ -118,11 +119,11 @@ uint8_t* reserveWorkBitmap(WorkSpace& space, int32_t bytes) {
     return bitmap;
 }
 
+constexpr int HUE_CIRCLE = 360;
+
 void randomLetteringColour() {
-    uint8_t blue = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    uint8_t green = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    uint8_t red = static_cast<uint8_t>(nextRandom() % DAC_COMPONENT_RANGE);
-    setDacEntry(red, green, blue, TITLE_LETTERING_COLOUR);
+    DacColour colour = letteringColourOfHue(nextRandom() % HUE_CIRCLE);
+    setDacEntry(colour.red, colour.green, colour.blue, TITLE_LETTERING_COLOUR);
 }
 
 void discardWaitingKeys() {
@@ -316,4 +317,44 @@ void runTitleSequence() {
         if (!scrollBanner(work, work.banners[0], FIRST_BANNER_END_X)) return;
         if (!scrollBanner(work, work.banners[1], SECOND_BANNER_END_X)) return;
     }
+}
+
+namespace {
+
+constexpr float LUMA_WEIGHTS[3] = {0.299f, 0.587f, 0.114f};
+constexpr float DAC_TOP = static_cast<float>(DAC_COMPONENT_RANGE - 1);
+
+// The fully saturated colour of a hue 0..359, components 0..1: red peaks at
+// 0, green at 120, blue at 240.
+void pureColourOfHue(int hue, float out[3]) {
+    float sector = static_cast<float>(hue) / 60.0f;
+    for (int c = 0; c < 3; c++) {
+        float distance = std::fabs(std::fmod(sector - 2.0f * static_cast<float>(c) + 6.0f, 6.0f) - 3.0f);
+        out[c] = std::clamp(distance - 1.0f, 0.0f, 1.0f);
+    }
+}
+
+}  // namespace
+
+// The pure colour is moved towards the grey of the wanted luma until it has
+// that luma itself: luma is linear, so grey plus any multiple of (colour -
+// its own luma) keeps the grey's luma; the largest multiple up to 1 that
+// stays inside the DAC's range is taken.
+DacColour letteringColourOfHue(int hue) {
+    float pure[3];
+    pureColourOfHue(((hue % HUE_CIRCLE) + HUE_CIRCLE) % HUE_CIRCLE, pure);
+    float pureLuma = LUMA_WEIGHTS[0] * pure[0] + LUMA_WEIGHTS[1] * pure[1] + LUMA_WEIGHTS[2] * pure[2];
+    float grey = static_cast<float>(LETTERING_LUMA) / DAC_TOP;
+    float saturation = 1.0f;
+    for (float component : pure) {
+        float away = component - pureLuma;
+        if (away > 0.0f) saturation = std::min(saturation, (1.0f - grey) / away);
+        if (away < 0.0f) saturation = std::min(saturation, grey / -away);
+    }
+    uint8_t out[3];
+    for (int c = 0; c < 3; c++) {
+        float value = (grey + saturation * (pure[c] - pureLuma)) * DAC_TOP;
+        out[c] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, DAC_TOP)));
+    }
+    return DacColour{out[0], out[1], out[2]};
 }

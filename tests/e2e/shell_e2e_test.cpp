@@ -82,7 +82,9 @@ TEST_F(ShellEndToEnd, ClosingTheWindowInTheMenuEndsCleanly) {
     expectCleanEnd(result);
     EXPECT_TRUE(fs::exists(directory / "menu.png"));
     EXPECT_FALSE(fs::exists(directory / "after.png"));
-    if (hadLevels) EXPECT_EQ(fileBytes(directory / "RESOURCE.LVL"), levels);
+    if (hadLevels) {
+        EXPECT_EQ(fileBytes(directory / "RESOURCE.LVL"), levels);
+    }
     EXPECT_FALSE(fs::exists(directory / "RESOURCE.HI"));  // no game ended
 }
 

@@ -332,8 +332,11 @@ TEST_F(SideButtonsTest, LiftSpecialsLetsAWalledInPairBeMatchedThenPutsTheWallsBa
     EXPECT_EQ(code(1, 1), EMPTY);
     EXPECT_EQ(code(5, 5), EMPTY);
     EXPECT_EQ(gameState.score, 30);
-    for (FixtureTile t : walledInPair())
-        if (t.code == WALL) EXPECT_EQ(code(t.column, t.row), WALL) << t.column << "," << t.row;
+    for (FixtureTile t : walledInPair()) {
+        if (t.code == WALL) {
+            EXPECT_EQ(code(t.column, t.row), WALL) << t.column << "," << t.row;
+        }
+    }
     EXPECT_EQ(code(8, 2), GATE_MEDIUM);
     EXPECT_EQ(code(10, 2), GATE_MEDIUM);
     EXPECT_GE(gameState.timeLeft, 499);
@@ -387,7 +390,9 @@ TEST_F(SideButtonsTest, PasswordJumpLoadsTheLevelWithThatPasswordFromItsStart) {
         EXPECT_EQ(gameState.score, c.score);
         EXPECT_EQ(code(6, 6), c.level == 2 ? 11 : EMPTY);
         EXPECT_EQ(code(3, 3), c.level == 2 ? EMPTY : 7);
-        if (c.level == 2) EXPECT_LE(gameState.timeLeft, 321);
+        if (c.level == 2) {
+            EXPECT_LE(gameState.timeLeft, 321);
+        }
         EXPECT_STREQ(currentPassword, c.level == 2 ? "SECO" : "FRST");
         // The field shows the level's password, not what was typed.
         std::vector<uint8_t> field;

@@ -302,7 +302,7 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     const Case failures[] = {
         {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"PIC.GIF NOFOLDER/DEEPER/OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"PIC.GIF PIC.GIF/OUT.Z", CONVERSION_TARGET_UNCREATABLE},  // a missing folder would be made
         {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},
     };
     for (const Case& c : failures) {

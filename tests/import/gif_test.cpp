@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_probe.h"
 #include "gif_builder.h"
 #include "import/gif_reader.h"
 #include "import_test_support.h"
@@ -56,7 +57,7 @@ std::string commandFor(const char* pattern, const std::string& a, const std::str
 
 TEST_P(GifEncoderTest, ConvertsPixelForPixel) {
     const EncoderCase& c = GetParam();
-    if (!hasCommand(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+    SKIP_UNLESS_ENCODER_WORKS(c.tool);
     for (auto [width, height] : {std::pair{320, 200}, std::pair{37, 23}}) {
         RgbPicture reference = referencePicture(width, height);
         writePpm("in.ppm", reference);

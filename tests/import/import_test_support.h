@@ -1,7 +1,8 @@
 // Shared pieces of the import tests: a temporary folder with the headless
 // host, host file helpers, the picture container read back independently of
 // the game's own reader, reference pictures of exactly 256 colours, and the
-// external encoders (ImageMagick, netpbm) that make fixtures.
+// running of the external encoders (ImageMagick, netpbm) that make
+// fixtures (encoder_probe.h tells whether they work here).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -154,11 +155,6 @@ inline void writePamWithAlpha(const std::string& path, const RgbPicture& p) {
         file.push_back(static_cast<uint8_t>((i % p.width) * 5));
     }
     writeHostFile(path, file);
-}
-
-inline bool hasCommand(const char* name) {
-    std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
 }
 
 // Runs a shell command quietly: true when it exits with 0.

@@ -158,6 +158,7 @@ inline Bytes tgaBytes(const TgaSpec& t) {
 // A GPM (with a stored palette of 6-bit components) or, without one, a PUT.
 inline Bytes rawBytes(int width, int height, const Bytes& pixels, const Bytes& palette6 = {}) {
     Bytes out;
+    out.reserve(4 + pixels.size() + palette6.size());  // GCC 12 at -O2 misjudges the growth from empty
     putLittle(out, static_cast<uint32_t>(width), 2);
     putLittle(out, static_cast<uint32_t>(height), 2);
     append(out, pixels);

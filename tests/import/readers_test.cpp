@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_probe.h"
 #include "gif_builder.h"
 #include "import_test_support.h"
 #include "picture_builders.h"
@@ -47,7 +48,7 @@ std::string commandFor(const char* pattern, const std::string& a, const std::str
 
 TEST_P(EncoderTest, ConvertsPixelForPixelOrRefuses) {
     const EncoderCase& c = GetParam();
-    if (!hasCommand(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+    SKIP_UNLESS_ENCODER_WORKS(c.tool);
     RgbPicture reference = referencePicture(c.width, c.height);
     std::string input = c.alpha ? "in.pam" : "in.ppm";
     if (c.alpha) {

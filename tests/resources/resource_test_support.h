@@ -47,6 +47,7 @@ inline void putMasked16(Bytes& out, int value, uint8_t lowMask, uint8_t highMask
 
 inline Bytes entryBytes(const EntrySpec& e) {
     Bytes out;
+    out.reserve(64);  // room for the header first: GCC 12 at -O2 misjudges the growth from empty
     out.push_back(e.kind);
     out.insert(out.end(), e.mask, e.mask + 4);
     putMasked16(out, e.width, e.mask[0], e.mask[1]);

@@ -253,8 +253,14 @@ TEST_F(HighScoreTest, NewBestScoreLandsInTheFileByteForByte) {
     names.insert(names.begin(), std::string("ANNA K") + std::string(8, ' ') + '\0');
     names.pop_back();
 
-    runScript(typingScript("ANNA K\n"));
+    // Enter ends the name at 0.28 s; the table then stays until the space
+    // at 1.28 s.
+    double begin = hostSeconds();
+    runScript(typingScript("ANNA K\n") + "wait 1000\nkey space\n");
     showTopTwenty(61234);
+    EXPECT_GE(hostSeconds() - begin, 1.28);
+    EXPECT_LT(hostSeconds() - begin, 1.4);
+    EXPECT_FALSE(dosCharWaiting());
     std::vector<uint8_t> written = readBytes("RESOURCE.HI");
     EXPECT_EQ(written, fileBytes(scores, names));
     EXPECT_EQ(pointerVisible, 0);
@@ -270,14 +276,32 @@ TEST_F(HighScoreTest, NewBestScoreLandsInTheFileByteForByte) {
     EXPECT_EQ(readBytes("RESOURCE.HI"), written);
 }
 
-TEST_F(HighScoreTest, ClosingTheWindowDuringTheNameKeepsTheScore) {
-    runScript(typingScript("BO") + "wait 40\nquit\n");
-    EXPECT_THROW(showTopTwenty(30000), HostQuit);
-    std::vector<uint8_t> written = readBytes("RESOURCE.HI");
-    ASSERT_EQ(written.size(), 380u);
-    int place = 9;  // below the 30000 of the defaults
-    EXPECT_EQ(written[4 * place] | written[4 * place + 1] << 8, 30000);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(&written[80 + 15 * place]), 14), "BO            ");
+TEST_F(HighScoreTest, FinishedTableGoesOnAtAClick) {
+    initMouse();
+    ASSERT_NE(mousePresent, 0);
+    double begin = hostSeconds();
+    runScript(typingScript("CY\n") + "wait 800\nclick 100 100\n");
+    showTopTwenty(30000);
+    EXPECT_GE(hostSeconds() - begin, 0.92);
+    EXPECT_TRUE(cellsShow(11, 4 + 9, "CY", 14, SECOND));
+}
+
+// Closed while the name is typed, or while the finished table is shown.
+TEST_F(HighScoreTest, ClosingTheWindowKeepsTheScoreAndTheName) {
+    for (const char* typed : {"BO", "BO\n"}) {
+        SCOPED_TRACE(typed);
+        stopTestHost();  // a quit ends the host for good
+        startTestHost();
+        fs::remove("RESOURCE.HI");
+        setDefaultHighScores();
+        runScript(typingScript(typed) + "wait 40\nquit\n");
+        EXPECT_THROW(showTopTwenty(30000), HostQuit);
+        std::vector<uint8_t> written = readBytes("RESOURCE.HI");
+        ASSERT_EQ(written.size(), 380u);
+        int place = 9;  // below the 30000 of the defaults
+        EXPECT_EQ(written[4 * place] | written[4 * place + 1] << 8, 30000);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(&written[80 + 15 * place]), 14), "BO            ");
+    }
 }
 
 }  // namespace

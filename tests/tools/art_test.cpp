@@ -171,11 +171,13 @@ TEST_F(ArtArchive, FacesAreTellApartAndTheirBodiesFillTheCell) {
 }
 
 TEST_F(ArtArchive, PipsDifferAndBurstFramesAreTransparentAtTheCorners) {
-    std::set<std::vector<uint8_t>> pips;
+    // Distinct pictures kept in a list: a set of byte vectors draws a false
+    // bounds warning from GCC 12's optimiser.
+    std::vector<std::vector<uint8_t>> pips;
     for (int n = 54; n <= 57; ++n) {
         Loaded pip = load(n, COUNTER_ICON_SLOT_SIZE);
         EXPECT_TRUE(std::any_of(pip.pixels.begin(), pip.pixels.end(), [](uint8_t v) { return v != 0; }));
-        pips.insert(pip.pixels);
+        if (std::find(pips.begin(), pips.end(), pip.pixels) == pips.end()) pips.push_back(pip.pixels);
     }
     EXPECT_EQ(pips.size(), 4u);
     std::vector<uint8_t> previous;

@@ -322,9 +322,15 @@ TEST_F(BuiltInLevels, DifficultyRisesThroughTheLockedLevels) {
     EXPECT_GT(late, middle + 10.0);
     EXPECT_GE(meanOf(24, 27), 50.0) << "the last locked levels";
     for (int level = 1; level <= 27; ++level) {
-        if (level > 18) EXPECT_GE(stuck[level - 1], 35) << "level " << level;
-        if (level > 9) EXPECT_GE(stuck[level - 1], 10) << "level " << level;
-        if (level <= 4) EXPECT_LE(stuck[level - 1], 10) << "level " << level;
+        if (level > 18) {
+            EXPECT_GE(stuck[level - 1], 35) << "level " << level;
+        }
+        if (level > 9) {
+            EXPECT_GE(stuck[level - 1], 10) << "level " << level;
+        }
+        if (level <= 4) {
+            EXPECT_LE(stuck[level - 1], 10) << "level " << level;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The level pictures the build draws into the data folder: their files,
 // sizes and kinds, the contrast of the green channel that shades the
-// backdrop, that they differ, and that the backdrop uses them.
+// backdrop, that they differ, that the backdrop uses them, and that with the
+// data set's RESOURCE.CFG each fills the viewer's screen in its own colours.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,10 +14,15 @@
 #include <vector>
 
 #include "game/board.h"
+#include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "resources/backdrop.h"
+#include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
+#include "shell/shell_flags.h"
+#include "shell/startup.h"
 #include "ui/bitmap.h"
 
 namespace {
@@ -40,9 +46,8 @@ struct PlannedPicture {
 
 PlannedPicture planned(int n) {
     switch (n) {
-        case 2: case 12: return {640, 400, Z_KIND_INDEXED};
         case 5: case 26: return {640, 480, Z_KIND_TRUE_COLOUR};
-        case 8: case 16: return {320, 200, Z_KIND_TRUE_COLOUR};
+        case 8: case 16: return {320, 240, Z_KIND_TRUE_COLOUR};
         default: return {320, 200, Z_KIND_INDEXED};
     }
 }
@@ -78,6 +83,35 @@ bool readGreen(const std::string& path, GreenPicture* picture) {
         for (int x = 0; ok && x < picture->header.width; x++) {
             picture->green.push_back(picture->header.kind == Z_KIND_INDEXED ? palette[3 * row[size_t(x)] + 1]
                                                                              : row[3 * size_t(x) + 1]);
+        }
+    }
+    dosClose(handle);
+    return ok;
+}
+
+// Every pixel as red, green, blue: through the palette at the DAC's six bits
+// (kind 8), or its own three bytes (kind 24).
+struct ColourPicture {
+    ZEntryHeader header{};
+    std::vector<uint8_t> rgb;
+};
+
+bool readColours(const std::string& path, ColourPicture* picture) {
+    int handle = dosOpen(path.c_str(), DOS_READ);
+    if (handle < 0) return false;
+    ZArchive archive;
+    bool ok = readArchiveHeader(handle, &archive) == 0 && seekEntry(handle, 1, &picture->header) == 0;
+    uint8_t palette[PALETTE_SIZE] = {};
+    bool indexed = picture->header.kind == Z_KIND_INDEXED;
+    if (ok && indexed) ok = readEntryPalette(handle, picture->header, palette) == 0;
+    std::vector<uint8_t> row(ok ? size_t(entryRowLength(picture->header)) : 0);
+    for (int y = 0; ok && y < picture->header.height; y++) {
+        ok = readEntryRow(handle, picture->header, row.data()) == 0;
+        for (int x = 0; ok && x < picture->header.width; x++) {
+            for (int c = 0; c < 3; c++) {
+                uint8_t sixBits = uint8_t(palette[3 * row[size_t(x)] + c] >> 2);
+                picture->rgb.push_back(indexed ? uint8_t(sixBits << 2 | sixBits >> 4) : row[3 * size_t(x) + 2 - c]);
+            }
         }
     }
     dosClose(handle);
@@ -155,6 +189,53 @@ TEST_F(LevelPictures, GreenCarriesContrastAndNoTwoPicturesLookAlike) {
             EXPECT_GT(difference, MIN_THUMBNAIL_DIFFERENCE) << "pictures " << a + 1 << " and " << b + 1;
         }
     }
+}
+
+// Shown when its level is won with the data set's own display card: a
+// palette picture covers the 320 x 200 screen exactly (nothing left to
+// scroll to), a true-colour one the 640 x 480 screen, doubled when it is at
+// most 320 x 240, in its own colours and not in grey.
+TEST_F(LevelPictures, EveryRewardPictureFillsTheScreenWithTheShippedCardType) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairpix_rewards_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(PAIRPIX_DATA_DIR) + "/RESOURCE.CFG", folder / "RESOURCE.CFG");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    readDisplayConfig();
+    EXPECT_EQ(displayCardType, 3);
+    ASSERT_EQ(reservePictureBands(), 0);
+    for (int n = 1; n <= PICTURE_COUNT; n++) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        ColourPicture picture;
+        ASSERT_TRUE(readColours(picturePath(n), &picture));
+        bool trueColour = picture.header.kind == Z_KIND_TRUE_COLOUR;
+        int width = picture.header.width, height = picture.header.height;
+        int zoom = trueColour && width <= 320 && height <= 240 ? 2 : 1;
+        enterCharacter('x');
+        std::string path = picturePath(n);
+        viewPicture(path.data());
+        EXPECT_FALSE(dosCharWaiting());
+        DisplayLayout layout = currentDisplayLayout();
+        EXPECT_EQ(layout.kind, trueColour ? DisplayKind::Bgr24 : DisplayKind::Indexed);
+        RgbImage shown;
+        renderDisplay(shown);
+        ASSERT_EQ(shown.width, zoom * width);
+        ASSERT_EQ(shown.height, zoom * height);
+        long mismatches = 0;
+        for (int y = 0; y < shown.height; y++) {
+            for (int x = 0; x < shown.width; x++) {
+                const uint8_t* got = &shown.pixels[(size_t(y) * shown.width + x) * 3];
+                const uint8_t* want = &picture.rgb[(size_t(y / zoom) * width + x / zoom) * 3];
+                mismatches += got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    releasePictureBands();
+    displayCardType = 0;
+    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {

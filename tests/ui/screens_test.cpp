@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -381,6 +385,76 @@ TEST_F(ScreensTest, TitleEndsAtAKeyOnceTheBannersRun) {
     int stamped = 0;
     for (int i = 0; i < 320 * 30; i++) stamped += bitmapPixels(strip)[i] == 15;
     EXPECT_GT(stamped, 0);
+}
+
+// Luma on 0..63 of a 6-bit DAC colour.
+double lumaOf(double red, double green, double blue) { return 0.299 * red + 0.587 * green + 0.114 * blue; }
+
+// The hue 0..360 of a colour (0 red, 120 green, 240 blue); -1 for a grey.
+double hueOf(double red, double green, double blue) {
+    double high = std::max({red, green, blue}), low = std::min({red, green, blue}), chroma = high - low;
+    if (chroma <= 0) return -1;
+    double sector = high == red ? std::fmod((green - blue) / chroma + 6.0, 6.0)
+                    : high == green ? (blue - red) / chroma + 2.0
+                                    : (red - green) / chroma + 4.0;
+    return sector * 60.0;
+}
+
+double hueDistance(double a, double b) {
+    double d = std::fabs(a - b);
+    return std::min(d, 360.0 - d);
+}
+
+TEST(LetteringColour, EveryHueKeepsTheOneBrightnessAndItsHue) {
+    for (int hue = 0; hue < 360; hue++) {
+        SCOPED_TRACE("hue " + std::to_string(hue));
+        DacColour c = letteringColourOfHue(hue);
+        ASSERT_LE(std::max({c.red, c.green, c.blue}), 63);
+        EXPECT_NEAR(lumaOf(c.red, c.green, c.blue), LETTERING_LUMA, 0.75);
+        // A colour, not a grey: at least a quarter of the range between its
+        // strongest and weakest component.
+        EXPECT_GE(std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}), 16);
+        EXPECT_LE(hueDistance(hueOf(c.red, c.green, c.blue), hue), 4.0);
+    }
+    // Hues outside 0..359 wrap round.
+    for (auto [outside, inside] : {std::pair{360, 0}, std::pair{-120, 240}, std::pair{725, 5}}) {
+        DacColour a = letteringColourOfHue(outside), b = letteringColourOfHue(inside);
+        EXPECT_EQ(std::vector<int>({a.red, a.green, a.blue}), std::vector<int>({b.red, b.green, b.blue})) << outside;
+    }
+}
+
+// Shots while the banners run: the lettering (the fixture overlay sets its
+// top-left pixel) changes colour from step to step, round the whole colour
+// circle, and its brightness stays put.
+TEST_F(ScreensTest, TitleLetteringShimmersAtOneBrightness) {
+    writeFixtureArchive();
+    constexpr int SHOTS = 30;
+    std::string script = "wait 1000\n";
+    for (int i = 0; i < SHOTS; i++) script += "shot title" + std::to_string(i) + ".png\nwait 31\n";
+    installScriptFromNow(script + "key space\n");
+    runTitleSequence();
+    std::vector<std::vector<int>> colours;
+    double lowestHue = 360, highestHue = -1;
+    for (int i = 0; i < SHOTS; i++) {
+        std::string shot = "title" + std::to_string(i) + ".png";
+        int width = 0, height = 0, components = 0;
+        uint8_t* rgb = stbi_load(shot.c_str(), &width, &height, &components, 3);
+        ASSERT_NE(rgb, nullptr) << shot;
+        ASSERT_EQ(width, 320);
+        const uint8_t* p = rgb + 3 * (6 * width + 56);
+        // 8-bit components back on the DAC's 0..63.
+        double red = p[0] * 63.0 / 255.0, green = p[1] * 63.0 / 255.0, blue = p[2] * 63.0 / 255.0;
+        colours.push_back({p[0], p[1], p[2]});
+        stbi_image_free(rgb);
+        EXPECT_NEAR(lumaOf(red, green, blue), LETTERING_LUMA, 1.0) << shot;
+        double hue = hueOf(red, green, blue);
+        lowestHue = std::min(lowestHue, hue);
+        highestHue = std::max(highestHue, hue);
+    }
+    int changes = 0;
+    for (int i = 1; i < SHOTS; i++) changes += colours[i] != colours[i - 1];
+    EXPECT_GE(changes, SHOTS * 3 / 4);
+    EXPECT_GE(highestHue - lowestHue, 240.0);
 }
 
 TEST_F(ScreensTest, TitleWithoutItsPictureOnlyDarkens) {

@@ -11,6 +11,7 @@
 #include "platform/font8x8.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
+#include "tool_cli.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,16 +232,21 @@ bool checkEntries(const std::vector<Entry>& entries) {
 
 }  // namespace
 
+const ToolDescription TOOL = {
+    "pairpix-art",
+    "usage: pairpix-art OUTDIR PREVIEWDIR\n"
+    "Draws every graphic of the game into OUTDIR/RESOURCE.Z and its contact sheets\n"
+    "(art-entries.png, art-board.png, art-board-fallback.png, art-tiles.png) into\n"
+    "PREVIEWDIR; both folders are made when missing.\n"};
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-art OUTDIR PREVIEWDIR\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
+    if (!makeOutputFolder(TOOL, argv[1]) || !makeOutputFolder(TOOL, argv[2])) return 1;
     startTestHost();  // the archive writer takes its masks' seed from the clock
     std::vector<Entry> entries = buildEntries();
     if (!checkEntries(entries)) return 1;
-    std::filesystem::create_directories(argv[1]);
-    std::filesystem::create_directories(argv[2]);
     std::string archive = std::string(argv[1]) + "/RESOURCE.Z";
     int result = writeResourceArchive(entries, archive);
     stopTestHost();

@@ -24,8 +24,16 @@
 #include "platform/image_file.h"
 #include "resources/z_archive.h"
 #include "stb_image_write.h"
+#include "tool_cli.h"
 
 namespace {
+
+const ToolDescription TOOL = {
+    "pairpix-import-sheet",
+    "usage: pairpix-import-sheet --samples FOLDER\n"
+    "       pairpix-import-sheet SHEET.png PICTURE...\n"
+    "Writes the sample pictures into FOLDER, or converts each PICTURE as the level\n"
+    "manager's import does and lays them out on the contact sheet SHEET.png.\n"};
 
 constexpr int TILE_WIDTH = 400;
 constexpr int TILE_HEIGHT = 300;
@@ -210,15 +218,14 @@ int makeSheet(const char* sheetName, char** pictures, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
     if (argc == 3 && std::strcmp(argv[1], "--samples") == 0) {
-        if (writeSamples(argv[2])) return 0;
+        if (makeOutputFolder(TOOL, argv[2]) && writeSamples(argv[2])) return 0;
         std::fprintf(stderr, "pairpix-import-sheet: cannot write the samples into %s\n", argv[2]);
         return 1;
     }
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: pairpix-import-sheet --samples FOLDER\n"
-                             "       pairpix-import-sheet SHEET.png PICTURE...\n");
-        return 2;
-    }
+    if (argc < 3) return toolUsageError(TOOL);
+    if (!makeFolderOfFile(TOOL, argv[1])) return 1;
     return makeSheet(argv[1], argv + 2, argc - 2);
 }

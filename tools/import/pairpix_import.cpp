@@ -1,12 +1,21 @@
 // pairpix-import SOURCE TARGET: converts the picture SOURCE (.GIF, .PCX,
 // .BMP, .TGA, .GPM, .PUT, .PNG or .JPG; a PNG or JPEG whatever its name)
-// into the picture container TARGET, exactly as the import dialog does. Exit status 0 on success; on failure 1, with the
-// conversion's result code and its meaning on the error output.
+// into the picture container TARGET, exactly as the import dialog does.
+// Exit status 0 on success; on failure 1, with the conversion's result code
+// and its meaning on the error output.
 #include <cstdio>
 
 #include "import/conversion.h"
+#include "tool_cli.h"
 
 namespace {
+
+const ToolDescription TOOL = {
+    "pairpix-import",
+    "usage: pairpix-import SOURCE TARGET\n"
+    "Converts the picture SOURCE (.PNG, .JPG, .GIF, .PCX, .BMP, .TGA, .GPM or .PUT; a\n"
+    "PNG or JPEG whatever its name) into the level picture TARGET (a .Z container), as\n"
+    "the level manager's import does. The folder of TARGET is made when it is missing.\n"};
 
 const char* meaningOf(int code) {
     switch (code) {
@@ -27,10 +36,12 @@ const char* meaningOf(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-import SOURCE TARGET\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
+    // A folder that cannot be made leaves the target uncreatable, which the
+    // conversion reports with its code.
+    makeFolderOfFile(TOOL, argv[2]);
     int code = convertPictureWithCode(argv[1], argv[2]);
     if (code == CONVERTED) return 0;
     std::fprintf(stderr, "pairpix-import: conversion failed, code %d: %s\n", code, meaningOf(code));

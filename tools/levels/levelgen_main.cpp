@@ -11,10 +11,17 @@
 #include "level_checks.h"
 #include "level_designs.h"
 #include "preview.h"
+#include "tool_cli.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const ToolDescription TOOL = {
+    "pairpix-levelgen",
+    "usage: pairpix-levelgen OUTDIR PREVIEWDIR\n"
+    "Builds the built-in levels from their designs into OUTDIR/RESOURCE.LVL and draws\n"
+    "their contact sheet PREVIEWDIR/levels.png; both folders are made when missing.\n"};
 
 // Writes beside the target first, so that a failed run leaves no half file.
 int writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -41,14 +48,11 @@ int difficultyOf(const BuiltLevel& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-levelgen OUTDIR PREVIEWDIR\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
     fs::path outDir = argv[1], previewDir = argv[2];
-    std::error_code error;
-    fs::create_directories(outDir, error);
-    fs::create_directories(previewDir, error);
+    if (!makeOutputFolder(TOOL, outDir.string()) || !makeOutputFolder(TOOL, previewDir.string())) return 1;
 
     std::vector<LevelRecord> levels;
     std::vector<PreviewEntry> previews;

@@ -12,11 +12,20 @@
 
 #include "level_checks.h"
 #include "solver.h"
+#include "tool_cli.h"
 
 namespace {
 
 constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
+
+const ToolDescription TOOL = {
+    "pairpix-levels",
+    "usage: pairpix-levels check FILE\n"
+    "       pairpix-levels dump FILE\n"
+    "check: checks every level of the level file FILE (tile codes, an even number of\n"
+    "each kind, passwords, that it can be cleared) and prints a difficulty per level;\n"
+    "exits 1 when a level or the file fails. dump: prints every level as a 13 x 7 grid\n"
+    "with its time, power-ups and password.\n"};
 
 int readFile(const char* path, std::vector<uint8_t>* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -146,8 +155,9 @@ int runDump(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return runCheck(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return runDump(argv[2]);
-    std::fprintf(stderr, "usage: pairpix-levels check FILE | pairpix-levels dump FILE\n");
-    return EXIT_USAGE;
+    return toolUsageError(TOOL);
 }

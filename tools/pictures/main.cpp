@@ -18,6 +18,7 @@
 #include "platform/image_file.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
+#include "tool_cli.h"
 #include "ui/bitmap.h"
 
 namespace {
@@ -33,23 +34,29 @@ struct PicturePlan {
 
 constexpr int PICTURE_COUNT = 30;
 
+// Every picture fills the screen it is shown on when its level is won, with
+// the card type the data set's RESOURCE.CFG names (the 24-bit 640 x 480 mode
+// that doubles pictures of up to 320 x 240): palette pictures are 320 x 200,
+// the screen of mode 13h, so that nothing is hidden beyond its edges; true
+// colour ones are 320 x 240 (doubled) or 640 x 480.
+
 const PicturePlan PLANS[PICTURE_COUNT] = {
     {"Alpine dawn", makeAlpineDawn, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
-    {"Rose window", makeRoseWindow, 640, 400, Z_KIND_INDEXED, DITHER_DIFFUSION},
+    {"Rose window", makeRoseWindow, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Seahorse valley", makeSeahorseValley, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Mountain lake", makeMountainLake, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Plasma", makePlasma, 640, 480, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Desert dunes", makeDesertDunes, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Star tiling", makeStarTiling, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
-    {"Cumulus sky", makeCumulusSky, 320, 200, Z_KIND_TRUE_COLOUR, DITHER_NONE},
+    {"Cumulus sky", makeCumulusSky, 320, 240, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Julia set", makeJuliaSet, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Misty forest", makeMistyForest, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Op art", makeOpArt, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
-    {"Archipelago", makeArchipelago, 640, 400, Z_KIND_INDEXED, DITHER_DIFFUSION},
+    {"Archipelago", makeArchipelago, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Flowing curves", makeFlowingCurves, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Moonlit night", makeMoonlitNight, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Mosaic", makeMosaic, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
-    {"Sunset at sea", makeSunsetSea, 320, 200, Z_KIND_TRUE_COLOUR, DITHER_NONE},
+    {"Sunset at sea", makeSunsetSea, 320, 240, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Interlace", makeInterlace, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
     {"Stormy sea", makeStormySea, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Newton fractal", makeNewtonFractal, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
@@ -211,18 +218,22 @@ bool renderBackdropPreview(const std::string& path, ShownPicture* out) {
     return true;
 }
 
+const ToolDescription TOOL = {
+    "pairpix-pictures",
+    "usage: pairpix-pictures OUTDIR PREVIEWDIR\n"
+    "Draws the pictures of the thirty built-in levels into OUTDIR/PICTURES/1.Z .. 30.Z\n"
+    "and their contact sheets pictures.png and pictures-backdrop.png into PREVIEWDIR;\n"
+    "the folders are made when missing.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-pictures OUTDIR PREVIEWDIR\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
     std::string folder = std::string(argv[1]) + "/PICTURES";
     std::string previews = argv[2];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::create_directories(previews, error);
+    if (!makeOutputFolder(TOOL, folder) || !makeOutputFolder(TOOL, previews)) return 1;
 
     std::vector<ShownPicture> shown(PICTURE_COUNT), backdrops(PICTURE_COUNT);
     std::vector<std::string> labels, backdropLabels;
@@ -244,7 +255,7 @@ int main(int argc, char** argv) {
                     plan.height, plan.kind, greenSpread(shown[size_t(n) - 1]), seconds);
         std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
         labels.push_back(std::to_string(n) + " " + plan.title + (plan.kind == Z_KIND_TRUE_COLOUR ? " 24" : "") +
-                         (plan.width > 320 ? " " + size : ""));
+                         (plan.width > 320 || plan.height > 200 ? " " + size : ""));
         backdropLabels.push_back(std::to_string(n) + " " + plan.title);
     }
     if (failures) return 1;

@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "resources/z_archive.h"
+#include "tool_cli.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
 
@@ -30,11 +31,17 @@ void copyFrame(const RgbImage& frame, RgbImage& sheet, int left, int top) {
 
 }  // namespace
 
+const ToolDescription TOOL = {
+    "pairpix-preview",
+    "usage: pairpix-preview DATADIR OUTFILE.png\n"
+    "Draws the play screen of every level of DATADIR (its RESOURCE.Z, RESOURCE.LVL and\n"
+    "PICTURES) onto one contact sheet, OUTFILE.png; its folder is made when missing.\n"};
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pairpix-preview DATADIR OUTFILE.png\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 3) return toolUsageError(TOOL);
+    if (!makeFolderOfFile(TOOL, argv[2])) return 1;
     char outPath[4096];
     if (argv[2][0] == '/') {
         std::snprintf(outPath, sizeof outPath, "%s", argv[2]);

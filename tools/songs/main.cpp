@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "song_designs.h"
+#include "tool_cli.h"
 
 namespace {
 
@@ -29,11 +30,17 @@ int writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+const ToolDescription TOOL = {
+    "pairpix-songs",
+    "usage: pairpix-songs OUTDIR\n"
+    "Composes the five songs of the game and writes them into OUTDIR/RESOURCE.MUS; the\n"
+    "folder is made when missing.\n"};
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pairpix-songs OUTDIR\n");
-        return 2;
-    }
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
+    if (argc != 2) return toolUsageError(TOOL);
+    if (!makeOutputFolder(TOOL, argv[1])) return 1;
     const SongSlot& last = SONG_SLOTS[SONG_COUNT - 1];
     std::vector<uint8_t> file(last.offset + last.length, 0);
     for (int number = 0; number < SONG_COUNT; ++number) {

@@ -21,6 +21,7 @@
 #include "resources/z_archive.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
+#include "tool_cli.h"
 
 namespace {
 
@@ -39,14 +40,17 @@ struct IndexedPicture {
     std::vector<uint8_t> indices;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: pairpix-zar list FILE\n"
-                 "       pairpix-zar export FILE N|all OUTDIR\n"
-                 "       pairpix-zar picture IN.png OUT.Z [--kind 8|24]\n"
-                 "       pairpix-zar pack OUT.Z IN1.png IN2.png ...\n");
-    return 2;
-}
+const ToolDescription TOOL = {
+    "pairpix-zar",
+    "usage: pairpix-zar list FILE\n"
+    "       pairpix-zar export FILE N|all OUTDIR\n"
+    "       pairpix-zar picture IN.png OUT.Z [--kind 8|24]\n"
+    "       pairpix-zar pack OUT.Z IN1.png IN2.png ...\n"
+    "Lists the entries of a picture archive, exports entry N (or all) as OUTDIR/N.png,\n"
+    "turns a PNG into a level picture (kind 8 with a palette, or 24 true colour), or\n"
+    "packs PNGs into an archive of kind-8 entries. Folders to write into are made.\n"};
+
+int usage() { return toolUsageError(TOOL); }
 
 bool loadPng(const char* path, RgbPicture* picture) {
     int components = 0;
@@ -166,6 +170,10 @@ int exportEntries(const char* path, const char* which, const char* folder) {
     ZArchive archive;
     int handle = openArchive(path, &archive);
     if (handle < 0) return 1;
+    if (!makeOutputFolder(TOOL, folder)) {
+        dosClose(handle);
+        return 1;
+    }
     int first = 1;
     int last = archive.entryCount;
     if (std::strcmp(which, "all") != 0) {
@@ -206,6 +214,7 @@ int writePicture(const char* in, const char* out, int kind) {
     } else {
         rows = trueColourRows(picture);
     }
+    if (!makeFolderOfFile(TOOL, out)) return 1;
     int handle = dosCreate(out);
     if (handle < 0) {
         std::fprintf(stderr, "pairpix-zar: cannot create %s\n", out);
@@ -233,6 +242,7 @@ int packArchive(const char* out, int count, char** inputs) {
         entries[i] = {Z_KIND_INDEXED, picture.width, picture.height, 0, 0, pictures[i].palette.data(),
                       pictures[i].indices.data()};
     }
+    if (!makeFolderOfFile(TOOL, out)) return 1;
     int result = writeArchive(out, entries.data(), count);
     if (result != 0) {
         std::fprintf(stderr, "pairpix-zar: writing %s failed (%d)\n", out, result);
@@ -256,6 +266,8 @@ bool parseKind(int argc, char** argv, int* kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int answered = answerStandardOption(TOOL, argc, argv);
+    if (answered >= 0) return answered;
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command == "list" && argc == 3) return listArchive(argv[2]);

@@ -1,0 +1,135 @@
+// The command-line conventions every tool keeps: --help prints the usage on
+// standard output and exits 0, --version names the tool and pairpix's
+// version, a wrong call prints the usage on standard error and exits 2, and
+// the folders a tool is told to write into are made when missing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tool {
+    const char* name;
+    const char* folder;  // under tools/ of the build
+};
+
+const Tool TOOLS[] = {
+    {"pairpix-zar", "zar"},           {"pairpix-levels", "levels"},  {"pairpix-import", "import"},
+    {"pairpix-art", "art"},           {"pairpix-pictures", "pictures"}, {"pairpix-songs", "songs"},
+    {"pairpix-levelgen", "levels"},   {"pairpix-preview", "preview"}, {"pairpix-config", "config"},
+};
+
+std::string toolPath(const char* name) {
+    for (const Tool& tool : TOOLS) {
+        if (std::string(tool.name) == name) return std::string(PAIRPIX_BUILD_DIR) + "/tools/" + tool.folder + "/" + name;
+    }
+    return name;
+}
+
+struct ToolRun {
+    int status = -1;  // the exit status, -1 when it did not exit normally
+    std::string output, errors;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ToolCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("pairpix_cli_" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Runs the tool in the test's folder; sanitizer reports exit with 86.
+    ToolRun run(const char* name, const std::string& arguments) {
+        std::string line = "cd '" + folder.string() + "' && ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=exitcode=86 '" +
+                           toolPath(name) + "' " + arguments + " > tool.out 2> tool.err";
+        int status = std::system(line.c_str());
+        ToolRun result;
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.output = fileText(folder / "tool.out");
+        result.errors = fileText(folder / "tool.err");
+        return result;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ToolCommandLine, HelpVersionAndWrongCallsAreAnsweredAlike) {
+    for (const Tool& tool : TOOLS) {
+        SCOPED_TRACE(tool.name);
+        ASSERT_TRUE(fs::exists(toolPath(tool.name)));
+        std::string usage = std::string("usage: ") + tool.name + " ";
+        for (const char* help : {"--help", "-h"}) {
+            ToolRun asked = run(tool.name, help);
+            EXPECT_EQ(asked.status, 0) << help;
+            EXPECT_EQ(asked.output.rfind(usage, 0), 0u) << help << ": " << asked.output;
+            EXPECT_EQ(asked.errors, "") << help;
+        }
+
+        ToolRun version = run(tool.name, "--version");
+        EXPECT_EQ(version.status, 0);
+        std::string prefix = std::string(tool.name) + " (pairpix) ";
+        ASSERT_EQ(version.output.rfind(prefix, 0), 0u) << version.output;
+        std::string number = version.output.substr(prefix.size());
+        EXPECT_TRUE(!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) && number.back() == '\n')
+            << number;
+
+        for (const char* wrong : {"", "--no-such-option one two three four five six"}) {
+            ToolRun refused = run(tool.name, wrong);
+            EXPECT_EQ(refused.status, 2) << "'" << wrong << "'";
+            EXPECT_EQ(refused.output, "") << "'" << wrong << "'";
+            EXPECT_EQ(refused.errors.rfind(usage, 0), 0u) << "'" << wrong << "': " << refused.errors;
+        }
+    }
+}
+
+// Each command writes below folders that do not exist yet. The picture of
+// the export is reused as the input of the later commands.
+TEST_F(ToolCommandLine, OutputFoldersAreMadeWhenMissing) {
+    std::string data = PAIRPIX_DATA_DIR;
+    const unsigned char put[] = {2, 0, 2, 0, 1, 2, 3, 4};  // a 2 x 2 raw picture
+    std::ofstream(folder / "TWO.PUT", std::ios::binary).write(reinterpret_cast<const char*>(put), sizeof put);
+    struct Case {
+        const char* tool;
+        std::string arguments;
+        const char* written;
+    } cases[] = {
+        {"pairpix-zar", "export '" + data + "/RESOURCE.Z' 1 new/export", "new/export/1.png"},
+        {"pairpix-zar", "picture new/export/1.png new/picture/ONE.Z --kind 24", "new/picture/ONE.Z"},
+        {"pairpix-zar", "pack new/pack/TWO.Z new/export/1.png new/export/1.png", "new/pack/TWO.Z"},
+        {"pairpix-import", "TWO.PUT new/import/TWO.Z", "new/import/TWO.Z"},
+        {"pairpix-config", "new/config", "new/config/RESOURCE.CFG"},
+        {"pairpix-songs", "new/songs", "new/songs/RESOURCE.MUS"},
+        {"pairpix-art", "new/art new/art-preview", "new/art-preview/art-tiles.png"},
+        {"pairpix-preview", "'" + data + "' new/preview/levels.png", "new/preview/levels.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
+        ToolRun done = run(c.tool, c.arguments);
+        EXPECT_EQ(done.status, 0) << done.errors;
+        EXPECT_TRUE(fs::is_regular_file(folder / c.written));
+    }
+    // A folder that cannot be made is reported, not taken for written.
+    std::ofstream(folder / "plain-file") << "x";
+    ToolRun blocked = run("pairpix-config", "plain-file/config");
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.errors.find("plain-file/config"), std::string::npos) << blocked.errors;
+}
+
+}  // namespace
