@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/photo_reader.h"
+#include "encoder_probe.h"
 #include "import_test_support.h"
 
 using namespace import_test;
@@ -182,7 +183,7 @@ std::string writeInput(Input input, RgbPicture* shows) {
 
 TEST_P(PngEncoderTest, ConvertsPixelForPixel) {
     const PngCase& c = GetParam();
-    if (!hasCommand(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+    SKIP_UNLESS_ENCODER_WORKS(c.tool);
     RgbPicture shows;
     std::string input = writeInput(c.input, &shows);
     ASSERT_TRUE(runQuietly(fill(c.command, input, "PIC.PNG"))) << c.command;
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoTest, PngTransparentColourOfAPaletteShowsBlack) {
-    if (!hasCommand("pnmtopng")) GTEST_SKIP() << "pnmtopng is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     RgbPicture p = sixteenColours(20, 9);
     writePpm("in.ppm", p);
     uint8_t hidden[3];
@@ -237,7 +238,7 @@ TEST_F(PhotoTest, PngTransparentColourOfAPaletteShowsBlack) {
 }
 
 TEST_F(PhotoTest, PaletteHoldsExactlyThePicturesColoursInTheOrderTheyAppear) {
-    if (!hasCommand("pnmtopng")) GTEST_SKIP() << "pnmtopng is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     RgbPicture p{3, 2, {9, 9, 9, 200, 100, 50, 9, 9, 9, 1, 2, 3, 200, 100, 50, 1, 2, 3}};
     writePpm("in.ppm", p);
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > PIC.PNG"));
@@ -266,7 +267,7 @@ class JpegEncoderTest : public PhotoTest, public ::testing::WithParamInterface<J
 
 TEST_P(JpegEncoderTest, ConvertsAsTheEncodersOwnDecoderShowsIt) {
     const JpegCase& c = GetParam();
-    if (!hasCommand(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+    SKIP_UNLESS_ENCODER_WORKS(c.tool);
     RgbPicture picture = c.grey ? greyPicture(61, 43, 256) : smoothPicture(61, 43);
     writePpm("in.ppm", picture);
     ASSERT_TRUE(runQuietly(fill(c.encode, "in.ppm", "PIC.JPG"))) << c.encode;
@@ -349,7 +350,8 @@ Bytes withSegment(const Bytes& jpeg, const Bytes& segment) {
 }
 
 TEST_F(PhotoTest, JpegIsTurnedAsItsExifOrientationSays) {
-    if (!hasCommand("pnmtojpeg") || !hasCommand("convert")) GTEST_SKIP() << "pnmtojpeg or convert is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtojpeg");
+    SKIP_UNLESS_ENCODER_WORKS("convert");
     writePpm("in.ppm", smoothPicture(40, 24));
     ASSERT_TRUE(runQuietly("pnmtojpeg --quality=95 --sample=1x1,1x1,1x1 in.ppm > plain.jpg"));
     Bytes plain = readHostFile("plain.jpg");
@@ -406,7 +408,8 @@ TEST(JpegOrientation, DamagedOrMissingExifReadsAsUpright) {
 // ---- Size ------------------------------------------------------------------------
 
 TEST_F(PhotoTest, LargePicturesAreScaledDownKeepingTheirAspect) {
-    if (!hasCommand("pnmtopng") || !hasCommand("convert")) GTEST_SKIP() << "pnmtopng or convert is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
+    SKIP_UNLESS_ENCODER_WORKS("convert");
     struct Case {
         int width, height;
         int scaledWidth, scaledHeight;
@@ -434,7 +437,7 @@ TEST_F(PhotoTest, LargePicturesAreScaledDownKeepingTheirAspect) {
 }
 
 TEST_F(PhotoTest, HeadersOfMoreThan64MegapixelsAreRefused) {
-    if (!hasCommand("pbmmake") || !hasCommand("pnmtopng")) GTEST_SKIP() << "pbmmake or pnmtopng is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     // A valid one-bit picture of 8001 x 8000, small on the disk: refused
     // from its header with nothing written.
     ASSERT_TRUE(runQuietly("pbmmake -white 8001 8000 | pnmtopng > PIC.PNG"));
@@ -446,7 +449,7 @@ TEST_F(PhotoTest, HeadersOfMoreThan64MegapixelsAreRefused) {
 }
 
 TEST_F(PhotoTest, SmallPicturesKeepTheirSize) {
-    if (!hasCommand("pnmtopng")) GTEST_SKIP() << "pnmtopng is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     writePpm("in.ppm", smoothPicture(1, 1));
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > PIC.PNG"));
     ASSERT_EQ(convertPictureWithCode("PIC.PNG", "OUT.Z"), CONVERTED);
@@ -459,7 +462,8 @@ TEST_F(PhotoTest, SmallPicturesKeepTheirSize) {
 // ---- Choosing the reader --------------------------------------------------------
 
 TEST_F(PhotoTest, SignatureChoosesTheReaderWhateverTheName) {
-    if (!hasCommand("pnmtopng") || !hasCommand("pnmtojpeg")) GTEST_SKIP() << "pnmtopng or pnmtojpeg is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
+    SKIP_UNLESS_ENCODER_WORKS("pnmtojpeg");
     writePpm("in.ppm", referencePicture(16, 16));
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > png.bin && pnmtojpeg in.ppm > jpeg.bin"));
     Bytes png = readHostFile("png.bin");
@@ -490,7 +494,8 @@ TEST_F(PhotoTest, SignatureChoosesTheReaderWhateverTheName) {
 }
 
 TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
-    if (!hasCommand("pnmtopng") || !hasCommand("pnmtojpeg")) GTEST_SKIP() << "pnmtopng or pnmtojpeg is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
+    SKIP_UNLESS_ENCODER_WORKS("pnmtojpeg");
     writePpm("in.ppm", smoothPicture(40, 30));
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > png.bin && pnmtojpeg in.ppm > jpeg.bin"));
     Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
@@ -513,7 +518,7 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
 }
 
 TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
-    if (!hasCommand("pnmtopng")) GTEST_SKIP() << "pnmtopng is not installed";
+    SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     for (bool fewColours : {true, false}) {
         SCOPED_TRACE(fewColours ? "kind 8" : "kind 24");
         writePpm("in.ppm", fewColours ? sixteenColours(10, 6) : smoothPicture(30, 12));

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairpix-import-sheet: cannot write the samples into %s\n", argv[2]);
         return 1;
     }
-    if (argc < 3) return toolUsageError(TOOL);
+    if (argc < 3 || argv[1][0] == '-') return toolUsageError(TOOL);
     if (!makeFolderOfFile(TOOL, argv[1])) return 1;
     return makeSheet(argv[1], argv + 2, argc - 2);
 }
