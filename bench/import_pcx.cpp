@@ -1,10 +1,12 @@
 // Converting a 3000 x 2000 PCX of 256 colours into a picture container,
 // against reading the same file in 8 KB blocks through the same file layer
 // (the least any reader of it must do), both in a memory folder where the
-// host has one. The file is written here: a
-// run-length encoded picture of smooth bands, edges and noise, so that
-// single bytes and runs both occur. Prints the best time of each over
-// several runs and their ratio.
+// host has one. The file is written here: a run-length encoded picture of
+// smooth bands, edges and noise, so that single bytes and runs both occur.
+// Beside them the same picture stored raw (.PUT) is converted: the
+// pipeline's own share (masking and writing the container), which the PCX
+// conversion needs as well. Prints the best time of each over several runs
+// and the ratios to reading the file.
 #include "bench_clock.h"
 
 #include <unistd.h>
@@ -47,6 +49,23 @@ void encodeRow(const std::vector<unsigned char>& row, std::vector<unsigned char>
     }
 }
 
+// The same pixels as the PCX, stored raw: width, height, rows, and the
+// trailing byte that the raw layout needs beyond its pixels.
+bool writePut(const std::string& path) {
+    std::vector<unsigned char> file(4, 0);
+    putLittle16(file, 0, WIDTH);
+    putLittle16(file, 2, HEIGHT);
+    unsigned seed = 1;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) file.push_back(pixelAt(x, y, &seed));
+    }
+    file.push_back(0);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
+}
+
 bool writePcx(const std::string& path) {
     std::vector<unsigned char> file(128, 0);
     file[0] = 10;
@@ -84,6 +103,8 @@ bool readWholeFile() {
 
 bool convert() { return convertPicture((folder + "/IN.PCX").c_str(), (folder + "/OUT.Z").c_str()) == 0; }
 
+bool convertRaw() { return convertPicture((folder + "/IN.PUT").c_str(), (folder + "/OUT.Z").c_str()) == 0; }
+
 double bestOf(bool (*run)()) {
     double best = 1e9;
     for (int i = 0; i < RUNS; i++) {
@@ -105,8 +126,8 @@ int main() {
     char* pattern = mkdtemp(inMemory) ? inMemory : mkdtemp(onDisk);
     if (!pattern) return 1;
     folder = pattern;
-    if (!writePcx(folder + "/IN.PCX")) {
-        std::printf("import_pcx: could not write the PCX\n");
+    if (!writePcx(folder + "/IN.PCX") || !writePut(folder + "/IN.PUT")) {
+        std::printf("import_pcx: could not write the pictures\n");
         return 1;
     }
     long fileBytes = 0;
@@ -117,8 +138,9 @@ int main() {
     }
     double reading = bestOf(readWholeFile);
     double converting = bestOf(convert);
+    double convertingRaw = bestOf(convertRaw);
     std::system(("rm -rf '" + folder + "'").c_str());
-    if (reading < 0 || converting < 0) {
+    if (reading < 0 || converting < 0 || convertingRaw < 0) {
         std::printf("import_pcx: a run failed\n");
         return 1;
     }
@@ -126,7 +148,10 @@ int main() {
                 fileBytes, folder.c_str(), RUNS);
     std::printf("  reading the file    %8.2f ms\n", reading * 1000);
     std::printf("  convertPicture      %8.2f ms\n", converting * 1000);
+    std::printf("  the same stored raw %8.2f ms (.PUT: the pipeline's share)\n", convertingRaw * 1000);
     std::printf("  ratio               %8.2f (the conversion also writes a %d-byte container)\n",
                 converting / reading, WIDTH * HEIGHT + 805);
+    std::printf("  decoding ratio      %8.2f (PCX minus raw conversion, to reading the file)\n",
+                (converting - convertingRaw) / reading);
     return 0;
 }

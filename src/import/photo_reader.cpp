@@ -2,8 +2,8 @@
 // transparency over black, scales, counts the colours and writes the rows.
 #include "import/photo_reader.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "import/conversion.h"
@@ -21,9 +21,13 @@ constexpr int RGB = 3;
 constexpr int RGBA = 4;
 constexpr int COLOURS = 256;
 
-// The decoded picture: red, green, blue per pixel, top row first.
+// The decoded picture: red, green, blue per pixel, top row first. The
+// pixels are stb_image's own buffer (freed by it) or, once turned or scaled,
+// one of ours from malloc; only one copy is held at a time, besides the one
+// being made.
 struct Photo {
-    std::vector<uint8_t> rgb;
+    uint8_t* rgb = nullptr;
+    bool decoderOwns = false;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -31,9 +35,25 @@ struct Photo {
 Photo photo;
 
 void releasePhoto() {
-    photo.rgb.clear();
-    photo.rgb.shrink_to_fit();
-    photo.width = photo.height = 0;
+    if (photo.decoderOwns) {
+        stbi_image_free(photo.rgb);
+    } else {
+        std::free(photo.rgb);
+    }
+    photo = Photo{};
+}
+
+// Puts `pixels` of `width` x `height` in the place of the photo held.
+void holdPhoto(uint8_t* pixels, bool decoderOwns, int32_t width, int32_t height) {
+    releasePhoto();
+    photo.rgb = pixels;
+    photo.decoderOwns = decoderOwns;
+    photo.width = width;
+    photo.height = height;
+}
+
+uint8_t* allocatePixels(int64_t width, int64_t height) {
+    return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(RGB * width * height)));
 }
 
 // ---- stb_image reads through the conversion's source --------------------------
@@ -169,22 +189,16 @@ bool orient(int orientation) {
     Turn turn = turnOf(orientation, photo.width, photo.height);
     int32_t width = turn.swapsSides ? photo.height : photo.width;
     int32_t height = turn.swapsSides ? photo.width : photo.height;
-    std::vector<uint8_t> turned;
-    try {
-        turned.resize(photo.rgb.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    uint8_t* out = turned.data();
+    uint8_t* turned = allocatePixels(width, height);
+    if (!turned) return false;
+    uint8_t* out = turned;
     for (int32_t y = 0; y < height; y++) {
         int64_t source = turn.origin + y * turn.alongY;
         for (int32_t x = 0; x < width; x++, source += turn.alongX, out += RGB) {
-            std::memcpy(out, photo.rgb.data() + RGB * source, RGB);
+            std::memcpy(out, photo.rgb + RGB * source, RGB);
         }
     }
-    photo.rgb.swap(turned);
-    photo.width = width;
-    photo.height = height;
+    holdPhoto(turned, false, width, height);
     return true;
 }
 
@@ -209,17 +223,8 @@ int decodeSource() {
     uint8_t* pixels = stbi_load_from_callbacks(&SOURCE_CALLBACKS, nullptr, &width, &height, &channels,
                                                alpha ? RGBA : RGB);
     if (!pixels) return READER_UNSUPPORTED;
-    int64_t count = static_cast<int64_t>(width) * height;
-    if (alpha) layOverBlack(pixels, count);
-    try {
-        photo.rgb.assign(pixels, pixels + RGB * count);
-    } catch (const std::bad_alloc&) {
-        stbi_image_free(pixels);
-        return READER_UNSUPPORTED;
-    }
-    stbi_image_free(pixels);
-    photo.width = width;
-    photo.height = height;
+    if (alpha) layOverBlack(pixels, static_cast<int64_t>(width) * height);
+    holdPhoto(pixels, true, width, height);
     return 0;
 }
 
@@ -235,19 +240,15 @@ bool fitIntoLargestPicture() {
     if (longest <= MAX_IMPORT_SIDE) return true;
     int32_t width = scaledSide(photo.width, longest);
     int32_t height = scaledSide(photo.height, longest);
-    std::vector<uint8_t> scaled;
-    try {
-        scaled.resize(static_cast<size_t>(RGB) * width * height);
-    } catch (const std::bad_alloc&) {
+    uint8_t* scaled = allocatePixels(width, height);
+    if (!scaled) return false;
+    if (!stbir_resize_uint8_generic(photo.rgb, photo.width, photo.height, 0, scaled, width, height, 0, RGB,
+                                    STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                    STBIR_COLORSPACE_SRGB, nullptr)) {
+        std::free(scaled);
         return false;
     }
-    if (!stbir_resize_uint8_generic(photo.rgb.data(), photo.width, photo.height, 0, scaled.data(), width, height, 0,
-                                    RGB, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
-                                    STBIR_COLORSPACE_SRGB, nullptr))
-        return false;
-    photo.rgb.swap(scaled);
-    photo.width = width;
-    photo.height = height;
+    holdPhoto(scaled, false, width, height);
     return true;
 }
 
@@ -275,7 +276,7 @@ bool indexColours() {
     coloursFound = 0;
     int64_t count = static_cast<int64_t>(photo.width) * photo.height;
     for (int64_t i = 0; i < count; i++) {
-        uint32_t colour = colourAt(photo.rgb.data() + RGB * i);
+        uint32_t colour = colourAt(photo.rgb + RGB * i);
         int slot = slotOf(colour);
         if (slotColour[slot] != 0) continue;
         if (coloursFound == COLOURS) return false;
@@ -319,7 +320,8 @@ int readPhotoHeader(const uint8_t* signature, int32_t signatureSize, bool turns)
     if (!startsWith(signature, signatureSize)) return READER_WRONG_SIGNATURE;
     int orientation = turns ? orientationOfSource() : 1;
     int result = decodeSource();
-    if (result == 0 && !(orient(orientation) && fitIntoLargestPicture())) result = READER_UNSUPPORTED;
+    // Scaled first: a large photograph is then turned at its new size.
+    if (result == 0 && !(fitIntoLargestPicture() && orient(orientation))) result = READER_UNSUPPORTED;
     if (result != 0) {
         releasePhoto();
         return result;
@@ -330,7 +332,7 @@ int readPhotoHeader(const uint8_t* signature, int32_t signatureSize, bool turns)
 
 // One row into the row buffer: palette indices, or blue, green, red.
 int32_t buildRow(int32_t y) {
-    const uint8_t* in = photo.rgb.data() + static_cast<int64_t>(RGB) * photo.width * y;
+    const uint8_t* in = photo.rgb + static_cast<int64_t>(RGB) * photo.width * y;
     if (conversionState.kind == Z_KIND_INDEXED) {
         for (int32_t x = 0; x < photo.width; x++) importRowBuffer[x] = slotIndex[slotOf(colourAt(in + RGB * x))];
         return photo.width;

@@ -62,7 +62,7 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
 TEST_F(ConversionTest, ResultCodes) {
     writeHostFile("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
     writeHostFile("BAD.PUT", rawBytes(9, 9, {}));
-    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false}));
+    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
     struct Case {
         const char* source;
         const char* target;
@@ -97,7 +97,7 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
     Bytes good = plainGif(20, 10, ramp(200, 9));
     Bytes wrongSignature = good;
     wrongSignature[0] = 'X';
-    Bytes cutBody = tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false});
+    Bytes cutBody = tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
     struct Case {
         const char* name;
         const char* source;

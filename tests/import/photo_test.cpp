@@ -436,6 +436,27 @@ TEST_F(PhotoTest, LargePicturesAreScaledDownKeepingTheirAspect) {
     }
 }
 
+TEST_F(PhotoTest, LargeTurnedPhotographIsScaledAndTurned) {
+    SKIP_UNLESS_ENCODER_WORKS("pnmtojpeg");
+    SKIP_UNLESS_ENCODER_WORKS("convert");
+    writePpm("in.ppm", smoothPicture(3300, 40));
+    ASSERT_TRUE(runQuietly("pnmtojpeg --quality=95 --sample=1x1,1x1,1x1 in.ppm > plain.jpg"));
+    for (int orientation : {6, 8}) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        writeHostFile("PIC.JPG", withSegment(readHostFile("plain.jpg"), exifSegment(orientation, true)));
+        ASSERT_EQ(convertPictureWithCode("PIC.JPG", "OUT.Z"), CONVERTED);
+        Container out = readContainer("OUT.Z");
+        ASSERT_TRUE(out.valid);
+        EXPECT_EQ(out.width, 36);
+        EXPECT_EQ(out.height, 3000);
+        ASSERT_TRUE(runQuietly("convert PIC.JPG -auto-orient -colorspace RGB -filter Box -resize 36x3000! "
+                               "-colorspace sRGB PPM:ref.pnm"));
+        Closeness near = closeness(renderContainer(out), readPnm("ref.pnm"));
+        EXPECT_LE(near.largest, 8);
+        EXPECT_LE(near.mean, 1.5);
+    }
+}
+
 TEST_F(PhotoTest, HeadersOfMoreThan64MegapixelsAreRefused) {
     SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     // A valid one-bit picture of 8001 x 8000, small on the disk: refused
@@ -489,7 +510,9 @@ TEST_F(PhotoTest, SignatureChoosesTheReaderWhateverTheName) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(convertBytes(c.name, *c.file), c.code) << c.name;
-        if (c.code == CONVERTED) EXPECT_TRUE(readContainer("OUT.Z").valid) << c.name;
+        if (c.code == CONVERTED) {
+            EXPECT_TRUE(readContainer("OUT.Z").valid) << c.name;
+        }
     }
 }
 

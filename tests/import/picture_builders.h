@@ -105,7 +105,7 @@ inline Bytes pcxRow(const Bytes& row) {
 }
 
 struct TgaSpec {
-    Bytes imageId;
+    Bytes imageId{};
     uint8_t imageType = 2;
     uint8_t depth = 24;
     int width = 0;
@@ -113,10 +113,10 @@ struct TgaSpec {
     int originX = 0;
     int originY = 0;
     uint8_t descriptor = 0;  // origin bits 0x30
-    Bytes colourMap;         // as stored, right after the image ID
-    Bytes pixels;            // as stored
+    Bytes colourMap{};       // as stored, right after the image ID
+    Bytes pixels{};          // as stored
     bool footer = false;
-    Bytes trailing;          // bytes after the pixels (before the footer)
+    Bytes trailing{};        // bytes after the pixels (before the footer)
     // The header's map fields: 0 for the length and entry size means 256
     // entries of colourMap.size() / 256 bytes.
     int mapFirst = 0;
