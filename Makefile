@@ -4,6 +4,9 @@
 # Both install the missing Debian packages of scripts/packages.txt first
 # (with sudo when not root): `make play` those to build, `make test` also
 # those the tests use.
+# And for installing:
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   the game as a desktop application
+#   make deb                                         a Debian package in build/release/
 
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE  := build/release
@@ -12,17 +15,31 @@ DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/pairpix
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: play build test bench fuzz soak deps test-deps clean
+PREFIX ?= /usr/local
 
+.PHONY: play build test bench fuzz soak deps test-deps clean install deb
+
+# The game fills DATA_DIR from the data beside it on every start, as an
+# installed game fills the player's folder.
 play: build
-	scripts/install-data.sh "$(RELEASE)/data" "$(DATA_DIR)"
-	cd "$(DATA_DIR)" && "$(CURDIR)/$(RELEASE)/pairpix" $(ARGS)
+	PAIRPIX_HOME="$(DATA_DIR)" "$(RELEASE)/pairpix" $(ARGS)
 
-# The game, its data set and the command-line tools (the tests are built by
-# `make test`).
+# The game, its data set, its icons and the command-line tools (the tests are
+# built by `make test`).
 build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data pairpix-levels pairpix-zar pairpix-import
+	cmake --build $(RELEASE) -j $(JOBS) --target pairpix data icons pairpix-levels pairpix-zar pairpix-import
+
+# The game, the tools, the data set, the icons and the manual page put in
+# place under PREFIX (the desktop entry and AppStream file beside them).
+install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+deb: build
+	@scripts/ensure-packages.sh package
+	cmake --build $(RELEASE) -j $(JOBS) --target manual
+	cd $(RELEASE) && cpack -G DEB
 
 test: test-deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug

@@ -109,6 +109,7 @@ def script_seeds():
     put("script", "mouse.txt", b"move 10 20\r\ndown left\nwait 5\nup left\nclick 300 190 right\n"
                                b"click -5 32767\nshot out.png\nquit\n")
     put("script", "bad_line.txt", b"wait 10\nkey nosuchkey\n")
+    put("script", "pad.txt", b"pad a\nwait 40\npad Start\npad dpup\npad lb\npad RIGHTSHOULDER\npad select\n")
 
 
 def cmf(instruments, music, ticks):

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/gamepad.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/keyboard.h"
@@ -295,6 +296,12 @@ bool checkKey(LineReader& reader, const std::string& word) {
     return reader.fail(problem + " " + quoted(word));
 }
 
+bool checkPadControl(LineReader& reader, const std::string& word) {
+    PadControl control;
+    if (padControlFromName(word, &control)) return true;
+    return reader.fail("unknown pad button " + quoted(word));
+}
+
 bool checkTypedText(LineReader& reader, const std::string& text) {
     for (char c : text) {
         if (!isPrintable(static_cast<unsigned char>(c))) {
@@ -322,6 +329,9 @@ bool checkCommand(LineReader& reader, const ScriptCommand& command) {
     if (verb == "click") {
         return checkArgumentCount(reader, verb, args, 2, 3) && checkCoordinate(reader, args[0]) &&
                checkCoordinate(reader, args[1]) && (args.size() < 3 || checkButton(reader, args[2]));
+    }
+    if (verb == "pad") {
+        return checkArgumentCount(reader, verb, args, 1, 1) && checkPadControl(reader, args[0]);
     }
     if (verb == "shot") return true;
     if (verb == "quit") return checkArgumentCount(reader, verb, args, 0, 0);
@@ -476,6 +486,12 @@ void runScriptCommand(const ScriptCommand& command) {
         enterMouseMove(coordinate(args[0]), coordinate(args[1]));
         enterMouseButton(button, true);
         enterMouseButton(button, false);
+    } else if (verb == "pad" && args.size() == 1) {
+        PadControl control;
+        if (padControlFromName(args[0], &control)) {
+            enterPadControl(control, true, command.time);
+            enterPadControl(control, false, command.time);
+        }
     } else if (verb == "shot" && args.size() == 1) {
         if (!saveScreenshot(args[0])) reportScreenshotFailure(args[0]);
     } else if (verb == "quit") {

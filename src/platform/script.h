@@ -10,6 +10,8 @@
 //   move X Y         mouse to screen pixel (X, Y)
 //   down B / up B    button left, right or middle
 //   click X Y [B]    move, press, release (left when B is not given)
+//   pad BUTTON       press and release one game pad control (a b x y start
+//                    leftshoulder rightshoulder up down left right)
 //   shot FILE        save the current screen as a PNG
 //   quit             as closing the window
 //   # ...            comment
@@ -20,7 +22,7 @@
 
 struct ScriptCommand {
     double time;            // seconds on the game's clock when it takes effect
-    std::string verb;       // key, type, move, down, up, click, shot, quit
+    std::string verb;       // key, type, move, down, up, click, pad, shot, quit
     std::vector<std::string> args;
     int line;
 };

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,8 +19,11 @@
 #include "image_file.h"
 #include "keyboard.h"
 #include "mouse.h"
+#include "gamepad.h"
 #include "script.h"
+#include "sdl_gamepad.h"
 #include "sdl_view.h"
+#include "sdl_window_icon.h"
 
 namespace {
 
@@ -353,6 +357,7 @@ bool SdlBackend::open() {
     window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return false;
+    setWindowIcon(window);
     renderer = createRenderer(window);
     if (renderer == nullptr) return false;
     targetsSupported = SDL_RenderTargetSupported(renderer);
@@ -365,10 +370,12 @@ bool SdlBackend::open() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     openAudio();
+    openGamepads();
     return true;
 }
 
 SdlBackend::~SdlBackend() {
+    closeGamepads();
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     dropTextures();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -396,6 +403,7 @@ void SdlBackend::pump() {
         lastEventPump = time;
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
+        repeatPadKeys(time);
     }
     runScriptUntil(now());
     presentIfDue();
@@ -510,7 +518,9 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         dropTextures();
         presentWanted = true;
         break;
-    default: break;
+    default:
+        if (handleGamepadEvent(event, now())) lastActivity = now();
+        break;
     }
 }
 
@@ -652,6 +662,11 @@ void SdlBackend::present() {
 }  // namespace
 
 HostBackend* createSdlBackend() {
+    // The window names the application as its desktop entry does, so that the
+    // desktop shows the entry's name and icon for it (SDL reads these from the
+    // environment when video starts; values already set there win).
+    setenv("SDL_VIDEO_X11_WMCLASS", PAIRPIX_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", PAIRPIX_APP_ID, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     auto* backend = new SdlBackend();
     if (!backend->open()) {

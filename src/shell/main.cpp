@@ -1,8 +1,12 @@
+#include "platform/game_folder.h"
 #include "platform/host.h"
 #include "shell/startup.h"
 
+int main(int argc, char** argv) {
+    if (enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
 #ifdef PAIRPIX_HAVE_SDL
-int main(int argc, char** argv) { return runHosted(argc, argv, pairpixMain, createSdlBackend); }
+    return runHosted(argc, argv, pairpixMain, createSdlBackend);
 #else
-int main(int argc, char** argv) { return runHosted(argc, argv, pairpixMain); }
+    return runHosted(argc, argv, pairpixMain);
 #endif
+}

@@ -16,7 +16,13 @@ TEST(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
     fs::remove_all(directory);
     fs::create_directories(directory);
 
-    ProgramResult result = runProgram(PAIRPIX_BIN, {}, {{"PAIRPIX_VIDEO", "headless"}}, directory.string(), 60.0);
+    // The folder is the player's folder and the built-in data set at once, so
+    // nothing is copied into it.
+    ProgramResult result = runProgram(PAIRPIX_BIN, {},
+                                      {{"PAIRPIX_VIDEO", "headless"},
+                                       {"PAIRPIX_HOME", directory.string()},
+                                       {"PAIRPIX_DATA", directory.string()}},
+                                      directory.string(), 60.0);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.errors;

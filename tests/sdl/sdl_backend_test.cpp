@@ -60,6 +60,10 @@ protected:
             {"SDL_VIDEODRIVER", driver},
             {"SDL_AUDIODRIVER", "dummy"},
             {"PAIRPIX_SCRIPT", scriptPath.string()},
+            // The game's directory is its player's folder and data set: the
+            // game plays there as it is.
+            {"PAIRPIX_HOME", gameDirectory().string()},
+            {"PAIRPIX_DATA", gameDirectory().string()},
         };
         // The off-screen driver loads the system's EGL library and unloads it
         // at exit with its allocations still held; the leak checker reports

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -127,6 +128,12 @@ TEST_F(ArtArchive, GamePaletteKeepsItsFixedRoles) {
     EXPECT_GT(luminance(pal, 224) - luminance(pal, 0), 15);
     EXPECT_GT(std::abs(luminance(pal, 226) - luminance(pal, 182)), 20) << "dialog outline visible";
     EXPECT_GT(luminance(pal, 14) - luminance(pal, 0), 40) << "slot marks visible on dark shades";
+    // The score table writes on its cells' colour 123: the title (10), names
+    // (14) and scores (2) stand out clearly, the place numbers (7) less so,
+    // and a name being typed (2) reads on its field (7).
+    for (int colour : {2, 10, 14}) EXPECT_GT(luminance(pal, colour) - luminance(pal, 123), 25) << "colour " << colour;
+    EXPECT_GT(luminance(pal, 7) - luminance(pal, 123), 12);
+    EXPECT_GT(luminance(pal, 2) - luminance(pal, 7), 12) << "name entry";
     // The path dot stands out from the marker it is drawn on.
     Loaded marker = load(PATH_MARKER_ENTRY, PATH_MARKER_SLOT_SIZE);
     ASSERT_GT(marker.result, 0);
@@ -168,6 +175,90 @@ TEST_F(ArtArchive, FacesAreTellApartAndTheirBodiesFillTheCell) {
                     EXPECT_NE(faces[code][size_t(y) * 20 + x], 0) << "code " << code << " at " << x << "," << y;
                 }
             }
+}
+
+// A face softened by a 3 x 3 box, in RGB: what the eye takes in at a glance.
+std::vector<double> softened(const Loaded& face, const std::vector<uint8_t>& pal) {
+    std::vector<double> out(size_t(face.width) * face.height * 3, 0.0);
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= face.width || sy >= face.height) continue;
+                        sum += pal[size_t(face.at(sx, sy)) * 3 + c];
+                        ++n;
+                    }
+                out[(size_t(y) * face.width + x) * 3 + c] = sum / n;
+            }
+    return out;
+}
+
+TEST_F(ArtArchive, NoTwoFacesLookAlikeAtAGlance) {
+    // Root mean square difference of the softened faces, in 6-bit DAC
+    // levels: two faces that differ only in a few details (a count of thin
+    // sticks, one coin more in the same block) come out below the bound.
+    std::vector<uint8_t> pal = load(GAME_PALETTE_ENTRY, REMOVAL_FRAME_SLOT_SIZE).palette;
+    std::vector<std::vector<double>> faces;
+    for (int code = 0; code < 42; ++code) faces.push_back(softened(load(1 + code, TILE_SLOT_SIZE), pal));
+    for (int a = 0; a < 42; ++a)
+        for (int b = a + 1; b < 42; ++b) {
+            double sum = 0;
+            for (size_t i = 0; i < faces[a].size(); ++i) sum += (faces[a][i] - faces[b][i]) * (faces[a][i] - faces[b][i]);
+            EXPECT_GT(std::sqrt(sum / double(faces[a].size())), 3.6) << "codes " << a << " and " << b;
+        }
+}
+
+// The title picture through its own palette, as luminance.
+struct TitleLook {
+    Loaded picture;
+    int lum(int x, int y) const { return luminance(picture.palette, picture.at(x, y)); }
+};
+
+TEST_F(ArtArchive, TitleLakeHasNoSeamAndItsTilesAreFacesOfTheGame) {
+    TitleLook title{load(73, SCREEN_CAPACITY)};
+    ASSERT_EQ(title.picture.width, 320);
+    ASSERT_EQ(title.picture.height, 200);
+    // Under the sun no column of the lake is much darker than the columns
+    // beside it (a seam running down the water).
+    std::vector<double> column(320, 0.0);
+    for (int x = 0; x < 320; ++x) {
+        for (int y = 122; y < 166; ++y) column[size_t(x)] += title.lum(x, y);
+        column[size_t(x)] /= 44;
+    }
+    for (int x = 130; x <= 190; ++x) {
+        double around = 0;
+        for (int d = 3; d <= 8; ++d) around += column[size_t(x - d)] + column[size_t(x + d)];
+        EXPECT_GT(column[size_t(x)], around / 12 * 0.7) << "column " << x;
+    }
+    // The tiles standing in the lake are faces of the game, pixel for pixel
+    // in colour, in pairs.
+    std::vector<uint8_t> game = load(GAME_PALETTE_ENTRY, REMOVAL_FRAME_SLOT_SIZE).palette;
+    std::vector<Loaded> faces;
+    for (int code = 0; code < 42; ++code) faces.push_back(load(1 + code, TILE_SLOT_SIZE));
+    auto sameColour = [&](uint8_t titleIndex, uint8_t gameIndex) {
+        for (int c = 0; c < 3; ++c)
+            if (title.picture.palette[titleIndex * 3 + c] != game[gameIndex * 3 + c]) return false;
+        return true;
+    };
+    auto faceAt = [&](const Loaded& face, int x0, int y0) {
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 20; ++x) {
+                uint8_t g = face.at(x, y);
+                if (g != 0 && !sameColour(title.picture.at(x0 + x, y0 + y), g)) return false;
+            }
+        return true;
+    };
+    std::vector<int> found(42, 0);
+    for (int y0 = 100; y0 + 26 <= 200; ++y0)
+        for (int x0 = 0; x0 + 20 <= 320; ++x0)
+            for (int code = 0; code < 42; ++code)
+                if (faceAt(faces[size_t(code)], x0, y0)) ++found[size_t(code)];
+    int pairs = int(std::count_if(found.begin(), found.end(), [](int n) { return n >= 2; }));
+    EXPECT_GE(pairs, 2) << "two pairs of the game's faces";
 }
 
 TEST_F(ArtArchive, PipsDifferAndBurstFramesAreTransparentAtTheCorners) {

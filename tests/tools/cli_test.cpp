@@ -27,7 +27,7 @@ const Tool TOOLS[] = {
     {"pairpix-zar", "zar"},           {"pairpix-levels", "levels"},  {"pairpix-import", "import"},
     {"pairpix-art", "art"},           {"pairpix-pictures", "pictures"}, {"pairpix-songs", "songs"},
     {"pairpix-levelgen", "levels"},   {"pairpix-preview", "preview"}, {"pairpix-config", "config"},
-    {"pairpix-import-sheet", "import"},
+    {"pairpix-import-sheet", "import"}, {"pairpix-icon", "icon"},
 };
 
 std::string toolPath(const char* name) {
@@ -116,6 +116,7 @@ TEST_F(ToolCommandLine, OutputFoldersAreMadeWhenMissing) {
         {"pairpix-zar", "pack new/pack/TWO.Z new/export/1.png new/export/1.png", "new/pack/TWO.Z"},
         {"pairpix-import", "TWO.PUT new/import/TWO.Z", "new/import/TWO.Z"},
         {"pairpix-config", "new/config", "new/config/RESOURCE.CFG"},
+        {"pairpix-icon", "'" + data + "/RESOURCE.Z' new/icons pairpix", "new/icons/48x48/apps/pairpix.png"},
         {"pairpix-songs", "new/songs", "new/songs/RESOURCE.MUS"},
         {"pairpix-art", "new/art new/art-preview", "new/art-preview/art-tiles.png"},
         {"pairpix-preview", "'" + data + "' new/preview/levels.png", "new/preview/levels.png"},

@@ -50,8 +50,9 @@ const char* const PIP_PAIR[8] = {".......", "www.www", "wgw.wgw", "wgw.wgw", "wg
                                  "......."};
 const char* const PIP_HOURGLASS[8] = {"wwwwwww", ".s...s.", "..sgs..", "...g...", "...s...", "..sgs..",
                                       ".sgggs.", "ddddddd"};
-const char* const PIP_LIFT[8] = {"...a...", "..aab..", ".aabbc.", "aabbbbc", "..abc..", ".......", "sssssss",
-                                 "t.t.t.t"};
+// A wall lifted off the ground by an upward arrow.
+const char* const PIP_LIFT[8] = {"sssssss", "ttutttu", "uuuuuuu", "...a...", "..aba..", ".aabaa.", "...b...",
+                                 "ggggggg"};
 
 // ---- Noise for the burst -----------------------------------------------------------
 
@@ -173,13 +174,14 @@ ArtImage makeCounterPip(int button) {
                            {'g', palFamily(FAM_GREEN, 3)}};
     const Legend glass[] = {{'w', palFamily(FAM_BLUE, 4)}, {'d', palFamily(FAM_BLUE, 2)},
                             {'s', palFamily(FAM_SKY, 4)}, {'g', palFamily(FAM_GOLD, 4)}};
-    const Legend lift[] = {{'a', palFamily(FAM_RED, 5)}, {'b', palFamily(FAM_RED, 3)}, {'c', palFamily(FAM_RED, 1)},
-                           {'s', uint8_t(PAL_STONE_FIRST + 5)}, {'t', uint8_t(PAL_STONE_FIRST + 3)}};
+    const Legend lift[] = {{'a', palFamily(FAM_GREEN, 3)},       {'b', palFamily(FAM_GREEN, 5)},
+                           {'s', uint8_t(PAL_STONE_FIRST + 7)}, {'t', uint8_t(PAL_STONE_FIRST + 5)},
+                           {'u', uint8_t(PAL_STONE_FIRST + 2)}, {'g', palFamily(FAM_BROWN, 1)}};
     switch (button) {
         case 0: return fromTemplate(PIP_BOLT, 7, 8, bolt, 3);
         case 1: return fromTemplate(PIP_PAIR, 7, 8, pair, 3);
         case 2: return fromTemplate(PIP_HOURGLASS, 7, 8, glass, 4);
-        default: return fromTemplate(PIP_LIFT, 7, 8, lift, 5);
+        default: return fromTemplate(PIP_LIFT, 7, 8, lift, 6);
     }
 }
 

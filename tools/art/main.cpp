@@ -2,8 +2,9 @@
 // OUTDIR/RESOURCE.Z, and for review PREVIEWDIR/art-entries.png (every entry
 // enlarged three times, numbered), PREVIEWDIR/art-board.png (the play
 // screen with all faces on a board over a backdrop in the shades; -fallback
-// the same over the wall of face 46) and
-// PREVIEWDIR/art-tiles.png (faces and effects enlarged six times).
+// the same over the wall of face 46),
+// PREVIEWDIR/art-tiles.png (faces and effects enlarged six times) and
+// PREVIEWDIR/art-nearest.png (each face beside the face it looks most like).
 #include <cstddef>  // size_t, used by art.h
 
 #include "art.h"
@@ -214,6 +215,86 @@ bool writeBoardPreview(const std::vector<Entry>& entries, const ArtImage& backdr
     return stbi_write_png(path.c_str(), out.width, out.height, 3, out.rgb.data(), out.width * 3) != 0;
 }
 
+// ---- Nearest neighbours among the faces ---------------------------------------------
+
+constexpr int ORDINARY_FACES = 42;
+
+// A face as the eye takes it in at a glance: RGB softened by a 3 x 3 box.
+std::vector<double> glanceImage(const Entry& e) {
+    const ArtImage& img = e.image;
+    std::vector<double> out(size_t(img.width) * img.height * 3, 0.0);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!img.inside(x + dx, y + dy)) continue;
+                        sum += e.palette[size_t(img.at(x + dx, y + dy)) * 3 + c];
+                        ++n;
+                    }
+                out[(size_t(y) * img.width + x) * 3 + c] = sum / n;
+            }
+    return out;
+}
+
+// Root mean square difference of two softened faces, 0..255.
+double glanceDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / double(a.size()));
+}
+
+struct NearestPair {
+    int code, nearest;
+    double distance;
+};
+
+std::vector<NearestPair> nearestNeighbours(const std::vector<Entry>& entries) {
+    std::vector<std::vector<double>> soft;
+    for (int code = 0; code < ORDINARY_FACES; ++code) soft.push_back(glanceImage(entries[size_t(code)]));
+    std::vector<NearestPair> pairs;
+    for (int a = 0; a < ORDINARY_FACES; ++a) {
+        NearestPair best{a, -1, 1e9};
+        for (int b = 0; b < ORDINARY_FACES; ++b) {
+            if (b == a) continue;
+            double d = glanceDistance(soft[size_t(a)], soft[size_t(b)]);
+            if (d < best.distance) best = {a, b, d};
+        }
+        pairs.push_back(best);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const NearestPair& l, const NearestPair& r) { return l.distance < r.distance; });
+    return pairs;
+}
+
+// Every ordinary face beside its nearest neighbour, the closest pairs first,
+// at the game's default window size (three times): the faces a newcomer
+// could mix up stand side by side at the top of the sheet.
+bool writeNearestSheet(const std::vector<Entry>& entries, const std::string& path) {
+    constexpr int scale = 3, columns = 6, pairW = 2 * 20 * scale + 6, cellW = pairW + 24;
+    constexpr int cellH = 26 * scale + 22;
+    std::vector<NearestPair> pairs = nearestNeighbours(entries);
+    int rows = (int(pairs.size()) + columns - 1) / columns;
+    RgbImage sheet(columns * cellW + 16, rows * cellH + 16, 40);
+    const uint8_t white[3] = {230, 230, 230};
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        int x = 12 + int(i % columns) * cellW, y = 8 + int(i / columns) * cellH;
+        const NearestPair& p = pairs[i];
+        char label[32];
+        std::snprintf(label, sizeof label, "%d-%d %.0f", p.code, p.nearest, p.distance);
+        drawLabel(sheet, x, y, label, white);
+        blit(sheet, entries[size_t(p.code)].image, entries[size_t(p.code)].palette, x, y + 12, scale);
+        blit(sheet, entries[size_t(p.nearest)].image, entries[size_t(p.nearest)].palette, x + 20 * scale + 6,
+             y + 12, scale);
+    }
+    if (!pairs.empty())
+        std::printf("pairpix-art: the closest faces are %d and %d (distance %.1f)\n", pairs[0].code, pairs[0].nearest,
+                    pairs[0].distance);
+    return stbi_write_png(path.c_str(), sheet.width, sheet.height, 3, sheet.rgb.data(), sheet.width * 3) != 0;
+}
+
 bool checkEntries(const std::vector<Entry>& entries) {
     if (int(entries.size()) != ENTRY_COUNT) {
         std::fprintf(stderr, "pairpix-art: %zu entries drawn, %d expected\n", entries.size(), ENTRY_COUNT);
@@ -236,8 +317,8 @@ const ToolDescription TOOL = {
     "pairpix-art",
     "usage: pairpix-art OUTDIR PREVIEWDIR\n"
     "Draws every graphic of the game into OUTDIR/RESOURCE.Z and its contact sheets\n"
-    "(art-entries.png, art-board.png, art-board-fallback.png, art-tiles.png) into\n"
-    "PREVIEWDIR; both folders are made when missing.\n"};
+    "(art-entries.png, art-board.png, art-board-fallback.png, art-tiles.png,\n"
+    "art-nearest.png) into PREVIEWDIR; both folders are made when missing.\n"};
 
 int main(int argc, char** argv) {
     int answered = answerStandardOption(TOOL, argc, argv);
@@ -258,7 +339,8 @@ int main(int argc, char** argv) {
     if (!writeContactSheet(entries, preview + "/art-entries.png") ||
         !writeBoardPreview(entries, mockBackdrop(), preview + "/art-board.png") ||
         !writeBoardPreview(entries, fallbackBackdrop(entries), preview + "/art-board-fallback.png") ||
-        !writeSmallArtSheet(entries, preview + "/art-tiles.png")) {
+        !writeSmallArtSheet(entries, preview + "/art-tiles.png") ||
+        !writeNearestSheet(entries, preview + "/art-nearest.png")) {
         std::fprintf(stderr, "pairpix-art: writing the previews into %s failed\n", argv[2]);
         return 1;
     }

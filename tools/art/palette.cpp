@@ -7,10 +7,11 @@
 //   index     role                                   colours
 //   -------   ------------------------------------   ------------------------------
 //   0         separators, number-field background    black
-//   1..15     the classic text colours; the score    2 green, 7 light grey, 10 light
-//             table writes in 2, 7, 10 and 14;       green, 12 light red (title
-//             12 is the title lettering, 14 the      lettering), 14 yellow (slot
-//             editor's slot marks, 15 banner text    marks, names), 15 white
+//   1..15     the classic text colours but for the   2 gold (scores), 7 muted ice
+//             four the score table writes in (2, 7,  blue (places, name field),
+//             10, 14); 12 is the title lettering,    10 bright gold (title), 12 light
+//             14 also the editor's slot marks, 15    red (title lettering), 14 pale
+//             banner text                            ice (names, slot marks), 15 white
 //   16..31    tile body                              bone/ivory, deep shadow .. white
 //   32..103   twelve colour families x 6 steps       red, orange, gold, green, jade,
 //             for the symbols on the faces and any   blue, sky, purple, pink, brown,
@@ -76,11 +77,15 @@ void putList(Palette8& pal, int first, const Rgb* colours, int count) {
     for (int i = 0; i < count; ++i) put(pal, first + i, colours[i]);
 }
 
+// The classic sixteen, but for the four the score table writes in: 10 its
+// title in bright gold, 7 the place numbers in a muted ice blue (also the
+// field a new name is typed on), 14 the names in pale ice and 2 the scores
+// (and the name being typed) in gold, all on the table's slate cells.
 const Rgb TEXT_COLOURS[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},       {0, 0, 170},     {244, 194, 76}, {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {98, 136, 192},
+    {85, 85, 85},    {85, 85, 255},   {255, 228, 132}, {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {214, 230, 252}, {255, 255, 255},
 };
 
 const Rgb BONE_KEYS[] = {{52, 34, 22}, {120, 88, 56}, {178, 148, 104}, {218, 198, 156},

@@ -4,9 +4,11 @@
 // reasons for each range is written down there.
 //
 // Ranges:
-//   0..15     the sixteen classic text colours (0 black, 2 green, 7 light
-//             grey, 10 light green, 12 light red = title lettering, 14 yellow
-//             = editor slot marks and score-table names, 15 white = banners)
+//   0..15     the sixteen classic text colours, but for the score table's
+//             four: 2 gold (scores), 7 muted ice blue (place numbers, the
+//             name field), 10 bright gold (its title), 14 pale ice (names,
+//             editor slot marks); 0 black, 12 light red = title lettering,
+//             15 white = banners
 //   16..31    tile body: bone/ivory, 16 steps from deep shadow to highlight
 //   32..103   twelve colour families of six steps each (dark .. light), for
 //             the tiles' symbols and any other art: use palFamily(F, step)
@@ -38,19 +40,19 @@
 // Classic text colours.
 constexpr uint8_t PAL_BLACK = 0;
 constexpr uint8_t PAL_TEXT_BLUE = 1;
-constexpr uint8_t PAL_TEXT_GREEN = 2;
+constexpr uint8_t PAL_SCORE_DIGITS = 2;      // gold
 constexpr uint8_t PAL_TEXT_CYAN = 3;
 constexpr uint8_t PAL_TEXT_RED = 4;
 constexpr uint8_t PAL_TEXT_MAGENTA = 5;
 constexpr uint8_t PAL_TEXT_BROWN = 6;
-constexpr uint8_t PAL_TEXT_LIGHT_GREY = 7;
+constexpr uint8_t PAL_SCORE_PLACES = 7;      // muted ice blue
 constexpr uint8_t PAL_TEXT_DARK_GREY = 8;
 constexpr uint8_t PAL_TEXT_LIGHT_BLUE = 9;
-constexpr uint8_t PAL_TEXT_LIGHT_GREEN = 10;
+constexpr uint8_t PAL_SCORE_TITLE = 10;      // bright gold
 constexpr uint8_t PAL_TEXT_LIGHT_CYAN = 11;
 constexpr uint8_t PAL_TITLE_LETTERING = 12;  // light red; flashes at run time
 constexpr uint8_t PAL_TEXT_LIGHT_MAGENTA = 13;
-constexpr uint8_t PAL_SLOT_MARK = 14;         // yellow
+constexpr uint8_t PAL_SLOT_MARK = 14;         // pale ice, also the score table's names
 constexpr uint8_t PAL_BANNER_TEXT = 15;       // white
 constexpr uint8_t PAL_WHITE = 15;
 

@@ -61,16 +61,21 @@ const char* const GLASS_ROWS[] = {
 };
 const SpriteKey GLASS_KEY[] = {{'i', palFamily(FAM_BLUE, 1)}, {'y', palFamily(FAM_GOLD, 2)}, {0, 0}};
 
+// A stretch of brick wall lifted off the ground by an upward arrow: the
+// walls and gates leave the board for a while.
 const char* const LIFT_ROWS[] = {
-    "...r...",
-    "..rrr..",
-    ".rrrrr.",
-    "...r...",
-    ".......",
-    "sssssss",
-    "s.s.s.s",
+    ".hhhhhhh.",
+    ".bbbmbbb.",
+    ".mmmmmmm.",
+    ".bmbbbmb.",
+    ".........",
+    "....A....",
+    "...aAa...",
+    "..aaAaa..",
 };
-const SpriteKey LIFT_KEY[] = {{'r', palFamily(FAM_RED, 2)}, {'s', PAL_STONE_FIRST + 1}, {0, 0}};
+const SpriteKey LIFT_KEY[] = {{'h', PAL_STONE_FIRST + 6}, {'b', PAL_STONE_FIRST + 3}, {'m', PAL_STONE_FIRST + 0},
+                              {'a', palFamily(FAM_GREEN, 2)}, {'A', palFamily(FAM_GREEN, 4)},
+                              {'d', palShade(20)},           {0, 0}};
 
 struct Symbol {
     const char* const* rows;
@@ -84,7 +89,7 @@ const Symbol POWER_SYMBOLS[4] = {
     {BOLT_ROWS, 7, 5, BOLT_KEY},
     {PAIR_ROWS, 6, 9, PAIR_KEY},
     {GLASS_ROWS, 7, 7, GLASS_KEY},
-    {LIFT_ROWS, 7, 7, LIFT_KEY},
+    {LIFT_ROWS, 8, 9, LIFT_KEY},
 };
 
 // Small symbols of the editor's tile buttons.

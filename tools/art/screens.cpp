@@ -194,18 +194,24 @@ namespace {
 //   0 black; 12 the flashing lettering (gold until the first flash);
 //   15 white banner text; 16..47 sky, deep night blue (16) .. glowing rose
 //   at the horizon (47); 48..63 sun, deep orange .. white-hot; 64..79 far
-//   hills, dark .. light violet; 80..95 the tiled floor, dark .. light
-//   teal; 96..111 the lettering's gold, dark .. light; 112..127 tile bone,
-//   dark .. light; 128..135 the accent colours of the tiles' symbols;
-//   136..143 stars; others black.
+//   hills, dark .. light violet; 80..95 the lake, deep night blue .. the
+//   rose of the horizon mirrored; 96..111 the lettering's gold, dark ..
+//   light; 112..127 tile bone, dark .. light; 128..135 free; 136..143
+//   stars; 160..247 the game palette's entries 16..103 (tile body and the
+//   symbols' colour families), so that the tiles standing in the lake are
+//   the faces of the game; others black.
 constexpr int T_SKY = 16;
 constexpr int T_SUN = 48;
 constexpr int T_HILL = 64;
-constexpr int T_FLOOR = 80;
+constexpr int T_WATER = 80;
 constexpr int T_GOLD = 96;
 constexpr int T_BONE = 112;
-constexpr int T_ACCENT = 128;
 constexpr int T_STAR = 136;
+constexpr int T_FACES = 160;            // game palette 16..103 from here
+constexpr int FACE_COLOURS_FIRST = 16;
+constexpr int FACE_COLOURS_LAST = 103;
+constexpr int HORIZON = 120;            // the lake's far shore
+constexpr int RIBBON_TOP = 167;         // the banners' strip, to the bottom
 
 struct Rgb {
     int r, g, b;
@@ -230,12 +236,13 @@ void buildTitlePalette(Palette8& pal) {
     putRamp(pal, T_SKY + 16, 16, {70, 34, 116}, {250, 128, 120});
     putRamp(pal, T_SUN, 16, {200, 60, 20}, {255, 250, 220});
     putRamp(pal, T_HILL, 16, {14, 8, 34}, {96, 56, 120});
-    putRamp(pal, T_FLOOR, 16, {2, 16, 24}, {60, 170, 170});
+    putRamp(pal, T_WATER, 8, {4, 6, 26}, {40, 26, 84});
+    putRamp(pal, T_WATER + 8, 8, {52, 32, 96}, {196, 106, 118});
     putRamp(pal, T_GOLD, 16, {60, 30, 0}, {255, 246, 200});
     putRamp(pal, T_BONE, 16, {60, 40, 26}, {255, 252, 236});
-    const Rgb accents[8] = {{210, 20, 30}, {30, 90, 220}, {20, 150, 60}, {150, 40, 190},
-                            {240, 140, 0}, {0, 160, 170}, {120, 10, 20}, {10, 40, 120}};
-    for (int i = 0; i < 8; ++i) putColour(pal, T_ACCENT + i, accents[i]);
+    const Palette8& game = gamePalette8();
+    for (int i = FACE_COLOURS_FIRST; i <= FACE_COLOURS_LAST; ++i)
+        for (int c = 0; c < 3; ++c) pal[size_t(T_FACES + i - FACE_COLOURS_FIRST) * 3 + c] = game[size_t(i) * 3 + c];
     putRamp(pal, T_STAR, 8, {90, 90, 140}, {255, 255, 255});
 }
 
@@ -284,50 +291,100 @@ void drawHills(ArtImage& image) {
     }
 }
 
-// A floor of tiles in perspective from the horizon (y 120) to the bottom.
-void drawFloor(ArtImage& image) {
-    const double horizon = 118;
-    for (int y = 120; y < SCREEN_H; ++y) {
-        double depth = 3000.0 / (y - horizon);  // distance into the picture
-        int row = int(depth / 40);
-        double rowFraction = depth / 40 - row;
+uint32_t titleHash(int x, int y, uint32_t seed) {
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+// The lake from the far shore to the bottom: the sky mirrored, darker with
+// nearness, broken by long low ripples; the hills' dark reflection along the
+// shore; and the sun's path of glitter, widening towards the viewer.
+void drawLake(ArtImage& image) {
+    for (int y = HORIZON; y < SCREEN_H; ++y) {
+        int d = y - HORIZON;
+        double nearness = d / double(SCREEN_H - HORIZON);  // 0 at the shore .. 1
         for (int x = 0; x < SCREEN_W; ++x) {
-            double world = (x - 160) * depth / 300.0;
-            int col = int(std::floor(world / 40));
-            double colFraction = world / 40 - col;
-            bool seam = rowFraction < 0.06 || colFraction < 0.04 * (1 + depth / 200);
-            int light = std::clamp(int(15 - depth / 9), 1, 15);
-            int level = ((row + col) & 1) ? light : light * 2 / 3;
-            if (seam) level = std::max(0, light / 4);
-            image.at(x, y) = uint8_t(T_FLOOR + level);
+            double ripple = std::sin(x * 0.045 + d * d * 0.021) + std::sin(x * 0.11 - d * 0.7) * 0.5;
+            double level = 15.2 - nearness * 15.5 + ripple * 0.9;
+            if ((x + y) % 2 == 0) level += 0.5;
+            image.at(x, y) = uint8_t(T_WATER + std::clamp(int(level), 0, 15));
         }
     }
-    // A darker ribbon where the banners scroll, so their white text reads.
-    for (int y = 169; y <= 198; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) {
-            uint8_t c = image.at(x, y);
-            int level = (c - T_FLOOR) / 3;
-            image.at(x, y) = uint8_t(T_FLOOR + level);
-        }
+    // The hills mirrored along the shore.
     for (int x = 0; x < SCREEN_W; ++x) {
-        image.at(x, 168) = T_GOLD + 9;
-        image.at(x, 167) = T_GOLD + 4;
-        image.at(x, 199) = T_GOLD + 4;
+        double near = 110 + 6 * std::sin(x * 0.047 + 2.1) + 3 * std::sin(x * 0.13);
+        int depth = int((HORIZON - near) * 0.8);
+        for (int d = 0; d < depth; ++d) {
+            int y = HORIZON + d;
+            if ((d > depth - 3) && titleHash(x, y, 3) % 2) continue;  // a frayed lower edge
+            image.at(x, y) = uint8_t(T_HILL + 1 + (d < 2));
+        }
+    }
+    // The path of glitter under the sun: short horizontal flecks, denser and
+    // brighter towards its middle.
+    for (int y = HORIZON + 2; y < SCREEN_H; ++y) {
+        int d = y - HORIZON;
+        double halfWidth = 8 + d * 0.75;
+        for (int x = 0; x < SCREEN_W; ++x) {
+            double offCentre = std::fabs(x + 0.5 - 160) / halfWidth;
+            if (offCentre >= 1) continue;
+            int run = 2 + d / 14;  // flecks lengthen towards the viewer
+            uint32_t h = titleHash(x / run, y, 11);
+            double chance = (1 - offCentre * offCentre) * 0.85;
+            if ((h % 1000) / 1000.0 >= chance) continue;
+            int bright = 15 - int(offCentre * 8) - d / 16 - int(h % 3);
+            image.at(x, y) = uint8_t(T_SUN + std::clamp(bright, 2, 15));
+        }
     }
 }
 
-// A tile standing on the floor, in the title's own colours.
-void drawTitleTile(ArtImage& image, int x, int y, int accent) {
-    fillRect(image, x + 3, y + 3, x + 24, y + 31, T_FLOOR + 0);
-    fillRect(image, x, y, x + 21, y + 28, T_BONE + 3);
-    fillRect(image, x, y, x + 19, y + 25, T_BONE + 12);
-    for (int i = 0; i < 20; ++i) image.at(x + i, y) = T_BONE + 15;
-    for (int i = 0; i < 26; ++i) image.at(x, y + i) = T_BONE + 15;
-    Mask mark(20, 26);
-    maskCircle(mark, 10, 13, 6);
-    maskCircle(mark, 10, 13, 3, false);
-    maskRect(mark, 9, 5, 10, 21);
-    paintFlat(image, mark, uint8_t(T_ACCENT + accent), x, y);
+// The strip the banners scroll along: the lake darkened so that their white
+// text reads, between two gold rules.
+void drawBannerRibbon(ArtImage& image) {
+    for (int y = RIBBON_TOP + 2; y <= SCREEN_H - 2; ++y)
+        for (int x = 0; x < SCREEN_W; ++x) {
+            uint8_t c = image.at(x, y);
+            bool water = c >= T_WATER && c < T_WATER + 16;
+            image.at(x, y) = water ? uint8_t(T_WATER + (c - T_WATER) / 3) : uint8_t(T_WATER + 3);
+        }
+    for (int x = 0; x < SCREEN_W; ++x) {
+        image.at(x, RIBBON_TOP + 1) = T_GOLD + 9;
+        image.at(x, RIBBON_TOP) = T_GOLD + 4;
+        image.at(x, SCREEN_H - 1) = T_GOLD + 4;
+    }
+}
+
+// A face of the game standing in the lake, in the title's copy of the game
+// colours, with its broken reflection below it (cut at the ribbon).
+void drawTitleTile(ArtImage& image, int x, int y, int code) {
+    ArtImage face = makeTileFace(code);
+    auto titleColour = [](uint8_t c) -> uint8_t {
+        if (c >= FACE_COLOURS_FIRST && c <= FACE_COLOURS_LAST) return uint8_t(T_FACES + c - FACE_COLOURS_FIRST);
+        return c == PAL_WHITE ? uint8_t(15) : uint8_t(T_BONE + 8);
+    };
+    for (int fy = 0; fy < face.height; ++fy)
+        for (int fx = 0; fx < face.width; ++fx) {
+            uint8_t c = face.at(fx, fy);
+            if (c && image.inside(x + fx, y + fy)) image.at(x + fx, y + fy) = titleColour(c);
+        }
+    // The reflection: every other row of the face from the bottom up, a
+    // little shifted by the ripples, in the lake's lighter blues.
+    int base = y + face.height;
+    for (int r = 0; base + r < RIBBON_TOP - 1 && r < 16; ++r) {
+        if (r % 3 == 2) continue;
+        int fy = face.height - 1 - r * 3 / 2;
+        if (fy < 0) break;
+        int shift = int(std::lround(std::sin((base + r) * 1.7) * 1.2));
+        for (int fx = 0; fx < face.width; ++fx) {
+            uint8_t c = face.at(fx, fy);
+            int px = x + fx + shift, py = base + r;
+            if (!c || !image.inside(px, py)) continue;
+            bool bone = c >= PAL_BONE_FIRST && c < PAL_BONE_FIRST + PAL_BONE_COUNT;
+            image.at(px, py) = uint8_t(T_WATER + (bone ? 12 : 8) - r / 5);
+        }
+    }
 }
 
 // The letters of the title as a mask, 207 x 49, the name centred.
@@ -350,11 +407,14 @@ ArtImage makeTitlePicture(Palette8& titlePalette) {
     drawSky(image);
     drawSun(image);
     drawHills(image);
-    drawFloor(image);
-    drawTitleTile(image, 26, 128, 0);
-    drawTitleTile(image, 52, 122, 0);
-    drawTitleTile(image, 248, 122, 1);
-    drawTitleTile(image, 274, 128, 1);
+    drawLake(image);
+    // Two matching pairs of the game's faces: suns at the left, blossoms at
+    // the right.
+    drawTitleTile(image, 30, 134, 28);
+    drawTitleTile(image, 56, 127, 28);
+    drawTitleTile(image, 244, 127, 27);
+    drawTitleTile(image, 270, 134, 27);
+    drawBannerRibbon(image);
     // The name: a deep gold extrusion, a black outline and a lit gold face;
     // the overlay of entry 74 covers the face inside its one-pixel rim.
     ArtImage mask = titleMask();

@@ -13,7 +13,7 @@
 //   27..41  pictograms        blossom, sun, maple leaf, snowflake (the four
 //                             seasons), moon, star, storm cloud (the sky),
 //                             fish, bird, butterfly (creatures), crown, key,
-//                             clover, heart, gem (treasures)
+//                             clover, heart, ruby (treasures)
 // Specials: 42 iron portcullis (long gate), 43 wooden door (medium gate),
 // 44 low picket gate (short gate), 45 stone wall, 46 a seamless slate
 // lattice (the fallback backdrop), 47 the back of a tile.
@@ -133,18 +133,26 @@ void drawCoins(ArtImage& sym, int count) {
         case 4: dots = {{4.5, 5.5, B}, {11.5, 5.5, G}, {4.5, 16.5, G}, {11.5, 16.5, B}}; break;
         case 5: dots = {{4, 4.5, B}, {12, 4.5, G}, {8, 11, R}, {4, 17.5, G}, {12, 17.5, B}}; break;
         case 6:
+            // Two columns of three: a tall block.
             dots = {{4.5, 4, G}, {11.5, 4, G}, {4.5, 11, R}, {11.5, 11, R}, {4.5, 18, R}, {11.5, 18, R}};
             break;
         case 7:
-            r = 2.1;
-            dots = {{3.5, 3, G}, {8, 5.5, G}, {12.5, 8, G}, {5, 14, R}, {11, 14, R}, {5, 19, R}, {11, 19, R}};
+            // A round flower: six coins round a red heart.
+            r = 2.2;
+            dots.push_back({8, 11, R});
+            for (int k = 0; k < 6; ++k) {
+                double a = -PI / 2 + k * PI / 3;
+                dots.push_back({8 + 5.6 * std::cos(a), 11 + 6.6 * std::sin(a), G});
+            }
             break;
         case 8:
-            r = 2.1;
-            dots = {{5, 3, B}, {11, 3, B}, {5, 8.3, B}, {11, 8.3, B},
-                    {5, 13.7, B}, {11, 13.7, B}, {5, 19, B}, {11, 19, B}};
+            // A diamond outline of eight coins, open in the middle.
+            r = 1.9;
+            dots = {{8, 2.2, B},   {4.6, 6.6, B},   {11.4, 6.6, B}, {2, 11, B},
+                    {14, 11, B}, {4.6, 15.4, B}, {11.4, 15.4, B}, {8, 19.8, B}};
             break;
         default:
+            // A square of three rows of three.
             r = 2.1;
             dots = {{3, 5, B}, {8, 5, B}, {13, 5, B}, {3, 11, R}, {8, 11, R},
                     {13, 11, R}, {3, 17, G}, {8, 17, G}, {13, 17, G}};
@@ -155,28 +163,24 @@ void drawCoins(ArtImage& sym, int count) {
 
 // ---- Sticks --------------------------------------------------------------------------
 
-// A cane three pixels wide from (x, y), h rows tall, with joints at both
-// ends and one in the middle.
-void drawStick(ArtImage& sym, int x, int y, int h, int family) {
+// A cane `w` (3 or 4) pixels wide from (x, y), h rows tall, lit from the
+// left, with joints at both ends and one in the middle.
+void drawStick(ArtImage& sym, int x, int y, int h, int family, int w = 3) {
     for (int i = 0; i < h; ++i) {
-        bool joint = i == 0 || i == h - 1 || i == h / 2;
-        uint8_t left = palFamily(family, joint ? 1 : 3);
-        uint8_t mid = palFamily(family, joint ? 2 : 5);
-        uint8_t right = palFamily(family, joint ? 0 : 1);
-        if (joint && i == h / 2) {
-            left = palFamily(family, 0);
-            mid = palFamily(family, 5);
-            right = palFamily(family, 0);
-        }
-        if (!sym.inside(x + 2, y + i)) continue;
-        sym.at(x, y + i) = left;
-        sym.at(x + 1, y + i) = mid;
-        sym.at(x + 2, y + i) = right;
+        bool end = i == 0 || i == h - 1;
+        bool middle = i == h / 2;
+        int steps[4] = {3, 5, 4, 1};
+        if (end) steps[0] = 1, steps[1] = 2, steps[2] = 2, steps[3] = 0;
+        if (middle) steps[0] = 0, steps[1] = 5, steps[2] = 5, steps[3] = 0;
+        if (w == 3) steps[2] = steps[3];
+        if (!sym.inside(x + w - 1, y + i)) continue;
+        for (int k = 0; k < w; ++k) sym.at(x + k, y + i) = palFamily(family, steps[k]);
     }
 }
 
 struct Stick {
     int x, y, h, family;
+    int w = 4;
 };
 
 void drawBigCane(ArtImage& sym) {
@@ -195,6 +199,31 @@ void drawBigCane(ArtImage& sym) {
     }
 }
 
+// A cane lying on its side: four rows tall, w columns long, from (x, y),
+// lit on top, with a joint at each end and a ring in the middle.
+void drawLyingStick(ArtImage& sym, int x, int y, int w, int family) {
+    for (int i = 0; i < w; ++i) {
+        bool end = i == 0 || i == w - 1;
+        bool ring = i == w / 2;
+        const int steps[4] = {end ? 2 : 4, end ? 3 : 5, end ? 1 : 3, end ? 0 : 1};
+        if (!sym.inside(x + i, y + 3)) continue;
+        for (int r = 0; r < 4; ++r) sym.at(x + i, y + r) = palFamily(family, ring ? (r == 0 ? 5 : 0) : steps[r]);
+    }
+}
+
+// A slanted cane from (x0, y0) to (x1, y1), with a dark joint in its middle.
+void drawSlantedStick(ArtImage& sym, double x0, double y0, double x1, double y1, int family) {
+    Mask cane(SYM_W, SYM_H);
+    maskLine(cane, x0, y0, x1, y1, 3.1);
+    paintBevel(sym, cane, palFamily(family, 4), palFamily(family, 2), palFamily(family, 0));
+    Mask joint(SYM_W, SYM_H);
+    double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    maskLine(joint, mx - 0.4, my - 0.4, mx + 0.4, my + 0.4, 1.6);
+    for (int y = 0; y < SYM_H; ++y)
+        for (int x = 0; x < SYM_W; ++x)
+            if (joint.get(x, y) && cane.get(x, y)) sym.at(x, y) = palFamily(family, 0);
+}
+
 void drawSticks(ArtImage& sym, int count) {
     const int G = FAM_GREEN, R = FAM_RED, J = FAM_JADE;
     std::vector<Stick> sticks;
@@ -203,25 +232,36 @@ void drawSticks(ArtImage& sym, int count) {
         case 3: sticks = {{6, 1, 10, G}, {2, 12, 10, G}, {10, 12, 10, G}}; break;
         case 4: sticks = {{2, 1, 10, G}, {10, 1, 10, J}, {2, 12, 10, J}, {10, 12, 10, G}}; break;
         case 5:
-            sticks = {{1, 1, 10, G}, {12, 1, 10, J}, {6, 6, 10, R}, {1, 12, 10, J}, {12, 12, 10, G}};
+            sticks = {{0, 1, 10, G}, {12, 1, 10, J}, {6, 6, 10, R}, {0, 12, 10, J}, {12, 12, 10, G}};
             break;
         case 6:
-            sticks = {{1, 1, 10, G}, {6, 1, 10, G}, {11, 1, 10, G}, {1, 12, 10, R}, {6, 12, 10, R}, {11, 12, 10, R}};
-            break;
+            // Two stacks of three canes lying on their sides.
+            for (int row = 0; row < 3; ++row) {
+                int family = row == 1 ? R : G;
+                drawLyingStick(sym, 0, 1 + row * 7, 7, family);
+                drawLyingStick(sym, 9, 1 + row * 7, 7, row == 1 ? R : J);
+            }
+            return;
         case 7:
-            sticks = {{6, 0, 7, R},  {1, 8, 7, G},  {6, 8, 7, G}, {11, 8, 7, G},
-                      {1, 15, 7, G}, {6, 15, 7, G}, {11, 15, 7, G}};
+            // A pyramid: one red cane on two, on four.
+            sticks = {{6, 1, 6, R, 4}, {3, 8, 6, G, 4}, {9, 8, 6, G, 4},
+                      {0, 15, 6, J, 3}, {4, 15, 6, G, 3}, {9, 15, 6, G, 3}, {13, 15, 6, J, 3}};
             break;
         case 8:
-            sticks = {{0, 1, 10, G}, {4, 1, 10, J}, {9, 1, 10, J}, {13, 1, 10, G},
-                      {0, 12, 10, J}, {4, 12, 10, G}, {9, 12, 10, G}, {13, 12, 10, J}};
-            break;
+            // Slanted canes: an M over a W.
+            for (int k = 0; k < 4; ++k) {
+                double xa = 1.6 + k * 3.9, xb = xa + 3.9;
+                bool up = k % 2 == 0;
+                drawSlantedStick(sym, xa, up ? 9.6 : 1.4, xb, up ? 1.4 : 9.6, k % 2 ? J : G);
+                drawSlantedStick(sym, xa, up ? 12.4 : 20.6, xb, up ? 20.6 : 12.4, k % 2 ? G : J);
+            }
+            return;
         default:
-            sticks = {{1, 0, 7, G}, {6, 0, 7, R}, {11, 0, 7, J}, {1, 8, 7, G},  {6, 8, 7, R},
-                      {11, 8, 7, J}, {1, 15, 7, G}, {6, 15, 7, R}, {11, 15, 7, J}};
+            sticks = {{0, 0, 7, G}, {6, 0, 7, R}, {12, 0, 7, J}, {0, 8, 7, G},  {6, 8, 7, R},
+                      {12, 8, 7, J}, {0, 15, 7, G}, {6, 15, 7, R}, {12, 15, 7, J}};
             break;
     }
-    for (const Stick& s : sticks) drawStick(sym, s.x, s.y, s.h, s.family);
+    for (const Stick& s : sticks) drawStick(sym, s.x, s.y, s.h, s.family, s.w);
 }
 
 // ---- Numerals ----------------------------------------------------------------------------
@@ -247,35 +287,38 @@ const char* const DIGITS[9][11] = {
      "......##", ".######.", ".#####.."},
 };
 
+// The digit drawn large and bold: the 8 x 11 design stretched to 14 rows
+// (rows 3, 8 and 10 doubled) and thickened by a column to the right.
+constexpr int DIGIT_ROW_FOR[14] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 8, 9, 10, 10};
+
 void drawNumeral(ArtImage& sym, int value) {
     Mask digit(SYM_W, SYM_H);
-    for (int row = 0; row < 11; ++row)
+    for (int row = 0; row < 14; ++row)
         for (int col = 0; col < 8; ++col)
-            if (DIGITS[value - 1][row][col] == '#') digit.set(4 + col, 1 + row);
-    paintBevel(sym, digit, palFamily(FAM_BLUE, 3), palFamily(FAM_BLUE, 2), palFamily(FAM_BLUE, 1));
+            if (DIGITS[value - 1][DIGIT_ROW_FOR[row]][col] == '#') {
+                digit.set(3 + col, 1 + row);
+                digit.set(4 + col, 1 + row);
+            }
+    paintBevel(sym, digit, palFamily(FAM_BLUE, 4), palFamily(FAM_BLUE, 2), palFamily(FAM_BLUE, 1));
     paintOutline(sym, digit, palFamily(FAM_INK, 0));
-    // The seal: a red square with a pale double frame and a lattice mark.
+    // The seal below: a small red bar with a lit top and a mark of `value`
+    // gold dots, so the seal repeats the count.
     Mask seal(SYM_W, SYM_H);
-    maskRect(seal, 3, 14, 12, 20);
+    maskRect(seal, 4, 17, 11, 20);
     paintFlat(sym, seal, palFamily(FAM_RED, 2));
     paintOutline(sym, seal, palFamily(FAM_RED, 0));
     for (int x = 4; x <= 11; ++x) {
-        sym.at(x, 15) = palFamily(FAM_RED, 4);
-        sym.at(x, 19) = palFamily(FAM_RED, 1);
+        sym.at(x, 17) = palFamily(FAM_RED, 4);
+        sym.at(x, 20) = palFamily(FAM_RED, 1);
     }
-    for (int y = 15; y <= 19; ++y) {
-        sym.at(4, y) = palFamily(FAM_RED, 4);
-        sym.at(11, y) = palFamily(FAM_RED, 1);
-    }
-    // A mark of `value` short bars, so the seal repeats the count.
     int bars = value;
-    int perRow = bars > 5 ? (bars + 1) / 2 : bars;
+    int perRow = bars > 4 ? (bars + 1) / 2 : bars;
     for (int i = 0; i < bars; ++i) {
         int row = i < perRow ? 0 : 1;
         int inRow = row == 0 ? perRow : bars - perRow;
         int k = row == 0 ? i : i - perRow;
         int x0 = 8 - inRow + k * 2;
-        int y = bars > 5 ? 16 + row * 2 : 17;
+        int y = bars > 4 ? 18 + row : 19;
         sym.at(x0, y) = palFamily(FAM_GOLD, 5);
     }
 }
@@ -539,19 +582,19 @@ void drawHeart(ArtImage& sym) {
 void drawGem(ArtImage& sym) {
     Mask gem(SYM_W, SYM_H);
     maskPolygon(gem, {{4, 5.4}, {12, 5.4}, {15.6, 10}, {8, 19.6}, {0.4, 10}});
-    paintFlat(sym, gem, palFamily(FAM_SKY, 3));
-    paintOutline(sym, gem, palFamily(FAM_BLUE, 1));
+    paintFlat(sym, gem, palFamily(FAM_PINK, 3));
+    paintOutline(sym, gem, palFamily(FAM_PINK, 0));
     Mask table(SYM_W, SYM_H);
     maskPolygon(table, {{5.2, 6.4}, {10.8, 6.4}, {12.2, 9.4}, {3.8, 9.4}});
-    paintFlat(sym, table, palFamily(FAM_SKY, 5));
+    paintFlat(sym, table, palFamily(FAM_PINK, 5));
     Mask facetL(SYM_W, SYM_H);
     maskPolygon(facetL, {{1.8, 10.4}, {6.0, 10.4}, {8, 18}});
-    paintFlat(sym, facetL, palFamily(FAM_SKY, 4));
+    paintFlat(sym, facetL, palFamily(FAM_PINK, 4));
     Mask facetR(SYM_W, SYM_H);
     maskPolygon(facetR, {{10, 10.4}, {14.2, 10.4}, {8, 18}});
-    paintFlat(sym, facetR, palFamily(FAM_SKY, 2));
+    paintFlat(sym, facetR, palFamily(FAM_PINK, 2));
     for (int x = 1; x <= 14; ++x)
-        if (gem.get(x, 10)) sym.at(x, 10) = palFamily(FAM_BLUE, 3);
+        if (gem.get(x, 10)) sym.at(x, 10) = palFamily(FAM_PINK, 1);
     sym.at(6, 7) = 15;
     sym.at(5, 8) = 15;
 }

@@ -1,5 +1,5 @@
-// Abstract art: plasma, curves flowing along a noise field, soft colour
-// fields, marbled paper and spirograph curves.
+// Abstract art: plasma, curves flowing along a noise field, marbled paper
+// and spirograph curves.
 #include <algorithm>
 
 #include "pictures.h"
@@ -43,28 +43,6 @@ Canvas makeFlowingCurves(int width, int height) {
         }
     }
     return canvas;
-}
-
-Canvas makeColourFields(int width, int height) {
-    float h = float(height);
-    auto field = [&](float x, float y, float x0, float y0, float x1, float y1, uint32_t seed) {
-        float wobble = 3 * fbm(x / 20.0f, y / 20.0f, seed, 4);
-        float inside = std::min(std::min(x - x0, x1 - x), std::min(y - y0, y1 - y)) + wobble;
-        return smoothstep(-4, 6, inside);
-    };
-    return shadePixels(width, height, 1, [&](float x, float y) {
-        float brush = 0.5f + 0.5f * fbm(x / 60.0f, y / 3.0f, 241, 5);
-        Rgb c = mix(hex(0x5A1418), hex(0x7E2424), brush);
-        float top = field(x, y, width * 0.08f, h * 0.07f, width * 0.92f, h * 0.5f, 242);
-        Rgb orange = mix(hex(0xE88A24), hex(0xFFC454), 0.5f + 0.6f * fbm(x / 50.0f, y / 4.0f, 243, 5));
-        orange = mix(orange, hex(0xFFE08A), smoothstep(h * 0.35f, h * 0.12f, y) * 0.35f);
-        c = mix(c, orange, top);
-        float band = field(x, y, width * 0.1f, h * 0.56f, width * 0.9f, h * 0.6f, 244);
-        c = mix(c, mix(hex(0xC8502A), hex(0xE06A36), brush), band * 0.85f);
-        float bottom = field(x, y, width * 0.08f, h * 0.66f, width * 0.92f, h * 0.93f, 245);
-        Rgb plum = mix(hex(0x1A1024), hex(0x3A2036), 0.5f + 0.6f * fbm(x / 40.0f, y / 5.0f, 246, 5));
-        return mix(c, plum, bottom);
-    });
 }
 
 Canvas makeMarbledPaper(int width, int height) {

@@ -1,5 +1,6 @@
 // Landscapes: mountains, a lake, dunes, a forest, an archipelago seen from
-// above, a moonlit night, an autumn valley, the northern lights, farmland.
+// above, a moonlit night, an autumn valley, the northern lights, farmland,
+// tulip fields.
 #include <algorithm>
 
 #include "pictures.h"
@@ -505,6 +506,129 @@ Canvas makeFarmland(int width, int height) {
             softDisc(canvas, x + r * 0.3f, y + r * 0.2f, r, hex(0x1A2A12), 0.5f, 1.0f);
             softDisc(canvas, x, y, r, mix(hex(0x3A6A26), hex(0xC8C8D0), haze), 1, 0.8f);
         }
+    }
+    return canvas;
+}
+
+// ---- Tulip fields ------------------------------------------------------------------------
+
+namespace {
+
+// The rows of the fields run away from the viewer to a point on the
+// horizon; a point of the ground (u across, z away) is seen at
+// x = vanishX + u * lens / z, y = horizon + drop / z.
+struct FieldView {
+    float horizon, drop, vanishX, lens;
+};
+
+constexpr float ROW_WIDTH = 0.2f;  // one row of tulips and its furrow, across
+
+const Rgb TULIP_COLOURS[] = {hex(0xE0202A), hex(0xFFD21E), hex(0xF25AA0), hex(0xF6F0E8),
+                             hex(0x8A3CC8), hex(0xFF7A1A), hex(0xC81448), hex(0xFFE88A)};
+
+Rgb tulipColour(int row) {
+    // Neighbouring rows never share a colour.
+    return TULIP_COLOURS[size_t(((row % 8) + 8) % 8 * 3 % 8)];
+}
+
+// The ground at (u, z): a row of blooms or its green furrow, flowers seen
+// ever more edge-on (and so more closely packed) with distance.
+Rgb fieldColour(float u, float z) {
+    float across = u / ROW_WIDTH;
+    int row = int(std::floor(across));
+    float f = across - row;
+    float furrowHalf = 0.17f;
+    Rgb leaf = mix(hex(0x2E6A22), hex(0x5C9A34), 0.5f + 0.5f * noise2(u * 40, z * 12, 283));
+    if (f < furrowHalf || f > 1 - furrowHalf) {
+        Rgb soil = mix(hex(0x3A2A18), hex(0x4E7A2A), 0.5f + 0.5f * noise2(u * 30, z * 8, 284));
+        return mix(soil, leaf, smoothstep(0.05f, furrowHalf, std::min(f, 1 - f)) * 0.6f);
+    }
+    float density = 0.5f + 0.45f * smoothstep(1.0f, 7.0f, z);
+    float bloom = 0.5f + 0.5f * noise2(u * 70, z * 24, 285);
+    Rgb petal = tulipColour(row) * (0.8f + 0.3f * noise2(u * 90, z * 30, 286));
+    return mix(leaf, petal, smoothstep(1 - density - 0.1f, 1 - density + 0.1f, bloom));
+}
+
+// One tulip standing at ground point (u, z): a stem with a leaf and a cup of
+// three petals, lit from the left.
+void drawTulip(Canvas& canvas, const FieldView& view, float u, float z, Rgb colour) {
+    float x = view.vanishX + u * view.lens / z, y = view.horizon + view.drop / z;
+    float size = 9.0f / z;
+    if (x < -size || x > canvas.width + size) return;
+    Rgb stem = hex(0x2A5A1C);
+    fillPolygon(canvas, {{x - size * 0.05f, y}, {x + size * 0.05f, y}, {x + size * 0.05f, y - size * 0.6f}, {x - size * 0.05f, y - size * 0.6f}}, stem);
+    fillPolygon(canvas, {{x, y - size * 0.05f}, {x + size * 0.28f, y - size * 0.5f}, {x + size * 0.05f, y - size * 0.35f}}, hex(0x3E7E26));
+    float cupBottom = y - size * 0.55f, cupTop = y - size * 0.98f, rx = size * 0.2f;
+    fillPolygon(canvas, {{x - rx, cupTop}, {x - rx * 0.95f, cupBottom - size * 0.12f}, {x, cupBottom},
+                         {x + rx * 0.95f, cupBottom - size * 0.12f}, {x + rx, cupTop}, {x, cupTop - size * 0.1f}},
+                colour * 0.78f);
+    fillPolygon(canvas, {{x - rx, cupTop}, {x - rx * 0.9f, cupBottom - size * 0.14f}, {x - rx * 0.1f, cupBottom - size * 0.02f},
+                         {x - rx * 0.1f, cupTop + size * 0.04f}},
+                mix(colour, hex(0xFFFFFF), 0.22f));
+}
+
+void drawWindmill(Canvas& canvas, float x, float base, float height) {
+    Rgb body = hex(0x4A3A3A), dark = hex(0x2E2428);
+    float w0 = height * 0.2f, w1 = height * 0.11f;
+    fillPolygon(canvas, {{x - w0, base}, {x + w0, base}, {x + w1, base - height * 0.72f}, {x - w1, base - height * 0.72f}}, body);
+    fillPolygon(canvas, {{x + w0 * 0.15f, base}, {x + w0, base}, {x + w1, base - height * 0.72f}, {x + w1 * 0.2f, base - height * 0.72f}}, dark);
+    fillPolygon(canvas, {{x - w1 * 1.3f, base - height * 0.72f}, {x + w1 * 1.3f, base - height * 0.72f}, {x, base - height * 0.86f}}, dark);
+    fillPolygon(canvas, {{x - w0 * 0.3f, base}, {x + w0 * 0.3f, base}, {x + w0 * 0.3f, base - height * 0.16f}, {x - w0 * 0.3f, base - height * 0.16f}}, hex(0x1E1618));
+    float hubX = x, hubY = base - height * 0.76f, arm = height * 0.62f;
+    for (int k = 0; k < 4; k++) {
+        float a = 0.35f + k * PI / 2, ca = std::cos(a), sa = std::sin(a);
+        float px = -sa, py = ca;  // across the sail
+        auto at = [&](float along, float side) {
+            return std::array<float, 2>{hubX + ca * along + px * side, hubY + sa * along + py * side};
+        };
+        fillPolygon(canvas, {at(0, -0.6f), at(arm, -0.6f), at(arm, 0.6f), at(0, 0.6f)}, dark);
+        fillPolygon(canvas, {at(arm * 0.18f, 0.6f), at(arm, 0.6f), at(arm, height * 0.13f), at(arm * 0.18f, height * 0.13f)},
+                    mix(hex(0xD8CCBC), dark, 0.35f), 0.9f);
+    }
+    softDisc(canvas, hubX, hubY, 1.4f, hex(0x1E1618), 1, 0.6f);
+}
+
+}  // namespace
+
+Canvas makeTulipFields(int width, int height) {
+    float h = float(height), w = float(width);
+    FieldView view{h * 0.42f, h * 0.58f, w * 0.46f, w * 0.5f};
+    Canvas canvas(width, height);
+    paintSky(canvas, {{0, hex(0x2E6CC8)}, {0.55f, hex(0x7AB0E6)}, {1, hex(0xE4EEF2)}}, view.horizon);
+    addGlow(canvas, w * 0.2f, h * 0.1f, h * 0.25f, hex(0xFFF2D0), 0.35f);
+    for (int y = 0; y < int(view.horizon); y++) {
+        for (int x = 0; x < width; x++) {
+            float d = fbm(x / 55.0f, y / 18.0f, 281, 6) + 0.15f * (y / view.horizon);
+            float lit = clamp01(0.65f + 3 * (fbm(x / 55.0f, (y - 3) / 18.0f, 281, 6) - d));
+            Rgb cloud = mix(hex(0xA8B4C8), hex(0xFFFFFF), lit);
+            canvas.at(x, y) = mix(canvas.at(x, y), cloud, smoothstep(0.2f, 0.45f, d) * 0.9f);
+        }
+    }
+    // A far line of trees and farms along the horizon, blue with haze.
+    std::vector<float> trees = ridgeLine(width, 287, 0.7f, view.horizon - h * 0.03f, h * 0.022f);
+    paintRange(canvas, trees, [&](int x, int y, float depth, float) {
+        Rgb c = mix(hex(0x2E4E36), hex(0x5A7A60), 0.5f + 0.5f * noise2(x / 3.0f, y / 3.0f, 288));
+        return mix(c, hex(0xA8BCC4), 0.35f - clamp01(depth / 8) * 0.15f);
+    });
+    drawWindmill(canvas, w * 0.76f, view.horizon + 1, h * 0.21f);
+    Canvas ground = shadePixels(width, height - int(view.horizon), 2, [&](float x, float y) {
+        float z = view.drop / std::max(y + 0.5f, 0.5f);
+        float u = (x - view.vanishX) * z / view.lens;
+        Rgb c = fieldColour(u, z);
+        float haze = clamp01((z - 2) / 40.0f);
+        return mix(c, hex(0xC4D4DC), haze * 0.7f);
+    });
+    for (int y = int(view.horizon); y < height; y++)
+        for (int x = 0; x < width; x++) canvas.at(x, y) = ground.at(x, y - int(view.horizon));
+    // The nearest tulips stand up out of the rows, far ones first.
+    Rng rng(289);
+    for (float z = 2.6f; z >= 0.92f; z -= 0.05f) {
+        float uMin = (0 - view.vanishX) * z / view.lens, uMax = (w - view.vanishX) * z / view.lens;
+        for (int row = int(std::floor(uMin / ROW_WIDTH)) - 1; row <= int(std::ceil(uMax / ROW_WIDTH)); row++)
+            for (int k = 0; k < 3; k++) {
+                float u = (row + 0.3f + 0.2f * k + rng.uniform(-0.05f, 0.05f)) * ROW_WIDTH;
+                drawTulip(canvas, view, u, z + rng.uniform(-0.02f, 0.02f), tulipColour(row) * rng.uniform(0.85f, 1.05f));
+            }
     }
     return canvas;
 }

@@ -61,7 +61,7 @@ const PicturePlan PLANS[PICTURE_COUNT] = {
     {"Stormy sea", makeStormySea, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Newton fractal", makeNewtonFractal, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Autumn valley", makeAutumnValley, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
-    {"Colour fields", makeColourFields, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
+    {"Tulip fields", makeTulipFields, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Tumbling blocks", makeTumblingBlocks, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
     {"Aurora", makeAurora, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Marbled paper", makeMarbledPaper, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},

@@ -156,6 +156,7 @@ Canvas makeMoonlitNight(int width, int height);
 Canvas makeAutumnValley(int width, int height);
 Canvas makeAurora(int width, int height);
 Canvas makeFarmland(int width, int height);
+Canvas makeTulipFields(int width, int height);
 
 // sea_sky.cpp
 Canvas makeCumulusSky(int width, int height);
@@ -182,6 +183,5 @@ Canvas makeMandala(int width, int height);
 // abstract.cpp
 Canvas makePlasma(int width, int height);
 Canvas makeFlowingCurves(int width, int height);
-Canvas makeColourFields(int width, int height);
 Canvas makeMarbledPaper(int width, int height);
 Canvas makeSpirograph(int width, int height);
