@@ -40,7 +40,7 @@ using import_test::Bytes;
 
 constexpr int WIDTH = 60, HEIGHT = 52;
 
-// The four formats a level designer brings, each WIDTH x HEIGHT.
+// The formats a level designer brings, each WIDTH x HEIGHT.
 Bytes gifPicture() { return import_test::plainGif(WIDTH, HEIGHT, import_test::ramp(WIDTH * HEIGHT, 0, 3)); }
 
 Bytes pcxPicture() {
@@ -69,6 +69,17 @@ Bytes tgaPicture() {
     t.descriptor = 0x20;
     t.pixels = import_test::ramp(3 * WIDTH * HEIGHT, 1, 11);
     return import_test::tgaBytes(t);
+}
+
+// A PNG of four colours and a JPEG photograph.
+Bytes pngPicture() {
+    Bytes rgb;
+    for (int i = 0; i < WIDTH * HEIGHT; i++) rgb.insert(rgb.end(), {static_cast<uint8_t>(i % 4 * 60), 90, 200});
+    return import_test::encodedWithStb(false, WIDTH, HEIGHT, 3, rgb);
+}
+
+Bytes jpegPicture() {
+    return import_test::encodedWithStb(true, WIDTH, HEIGHT, 3, import_test::ramp(3 * WIDTH * HEIGHT, 1, 5));
 }
 
 // The answer to the question, then the name, one key each 100 ms.
@@ -134,6 +145,9 @@ TEST_F(ImportDialogTest, EachFormatBecomesTheLevelsPicture) {
         {"PIC.PCX", pcxPicture(), 8},
         {"art/pic.bmp", bmpPicture(), 24},
         {"pic.tga", tgaPicture(), 24},
+        {"holiday.png", pngPicture(), 8},
+        {"PHOTO.JPG", jpegPicture(), 24},
+        {"photo.jpeg", jpegPicture(), 24},  // known by its signature
     };
     fs::create_directory(folder / "art");
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
-// BMP, PCX, TGA, GPM and PUT files built byte by byte for the tests.
+// BMP, PCX, TGA, GPM and PUT files built byte by byte for the tests, and
+// PNG and JPEG files as stb_image_write encodes them.
 #pragma once
 
 #include <string>
 
 #include "import_test_support.h"
+#include "stb_image_write.h"
 
 namespace import_test {
 
@@ -170,6 +172,22 @@ inline Bytes rawBytes(int width, int height, const Bytes& pixels, const Bytes& p
 inline Bytes ramp(size_t count, int seed = 0, int step = 1) {
     Bytes out;
     for (size_t i = 0; i < count; i++) out.push_back(static_cast<uint8_t>(seed + step * static_cast<int>(i)));
+    return out;
+}
+
+inline void appendEncoded(void* context, void* data, int size) {
+    Bytes* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A PNG or a baseline JPEG of `channels` samples a pixel.
+inline Bytes encodedWithStb(bool jpeg, int width, int height, int channels, const Bytes& pixels) {
+    Bytes out;
+    if (jpeg) {
+        stbi_write_jpg_to_func(appendEncoded, &out, width, height, channels, pixels.data(), 90);
+    } else {
+        stbi_write_png_to_func(appendEncoded, &out, width, height, channels, pixels.data(), width * channels);
+    }
     return out;
 }
 

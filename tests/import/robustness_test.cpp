@@ -11,7 +11,6 @@
 #include "gif_builder.h"
 #include "import_test_support.h"
 #include "picture_builders.h"
-#include "stb_image_write.h"
 
 using namespace import_test;
 
@@ -22,22 +21,6 @@ struct Sample {
     std::string fileName;
     Bytes file;
 };
-
-void appendTo(void* context, void* data, int size) {
-    Bytes* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
-// A PNG or a baseline JPEG as stb_image_write encodes it.
-Bytes encodedWithStb(bool jpeg, int width, int height, int channels, const Bytes& pixels) {
-    Bytes out;
-    if (jpeg) {
-        stbi_write_jpg_to_func(appendTo, &out, width, height, channels, pixels.data(), 90);
-    } else {
-        stbi_write_png_to_func(appendTo, &out, width, height, channels, pixels.data(), width * channels);
-    }
-    return out;
-}
 
 std::vector<Sample> samples() {
     std::vector<Sample> out;
