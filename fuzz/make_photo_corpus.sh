@@ -1,9 +1,9 @@
 #!/bin/sh
 # Writes the seed files of the import_png and import_jpeg fuzz targets into
-# fuzz/corpus/, made by independent encoders (netpbm and ImageMagick) from
-# small pictures drawn here: every PNG colour type and depth, interlaced,
-# with transparency; JPEG baseline, progressive and grey, one with an EXIF
-# orientation.
+# fuzz/corpus/, made by independent encoders (netpbm, ImageMagick and
+# libjpeg-turbo's cjpeg) from small pictures drawn here: every PNG colour
+# type and depth, interlaced, with transparency; JPEG baseline, progressive
+# and grey, with restart markers, one with an EXIF orientation.
 #
 #   fuzz/make_photo_corpus.sh
 set -eu
@@ -41,14 +41,16 @@ pnmtopng "$work/rgb16.ppm" > "$PNG/truecolour16_16x12.png"
 pnmtopng "$work/four.ppm" > "$PNG/palette2bit_16x12.png"
 pnmtopng -transparent =rgb:50/28/c8 "$work/four.ppm" > "$PNG/palette_transparent_16x12.png"
 pamtopng "$work/alpha.pam" > "$PNG/alpha_16x12.png"
-convert "$work/rgb.ppm" -colors 200 PNG8:"$PNG/palette_im_16x12.png"
-convert "$work/alpha.pam" PNG32:"$PNG/alpha_im_16x12.png"
-convert "$work/grey.pgm" -evaluate add 0.2% -depth 16 PNG:"$PNG/grey16_im_16x12.png"
+convert "$work/rgb.ppm" -define png:exclude-chunks=date,time -colors 200 PNG8:"$PNG/palette_im_16x12.png"
+convert "$work/alpha.pam" -define png:exclude-chunks=date,time PNG32:"$PNG/alpha_im_16x12.png"
+convert "$work/grey.pgm" -define png:exclude-chunks=date,time -evaluate add 0.2% -depth 16 PNG:"$PNG/grey16_im_16x12.png"
 
 pnmtojpeg --quality=80 "$work/rgb.ppm" > "$JPEG/baseline_16x12.jpg"
 pnmtojpeg --progressive "$work/rgb.ppm" > "$JPEG/progressive_16x12.jpg"
 pnmtojpeg --greyscale "$work/grey.pgm" > "$JPEG/grey_16x12.jpg"
-pnmtojpeg --sample=1x1,1x1,1x1 --restart=2 "$work/rgb.ppm" > "$JPEG/full_chroma_restarts_16x12.jpg"
+# (pnmtojpeg of netpbm 11.1 ignores --restart: libjpeg-turbo's cjpeg writes them.)
+cjpeg -sample 1x1 -restart 1B "$work/rgb.ppm" > "$JPEG/full_chroma_restarts_16x12.jpg"
+cjpeg -progressive -restart 1B "$work/rgb.ppm" > "$JPEG/progressive_restarts_16x12.jpg"
 convert "$work/rgb.ppm" -interlace Plane -quality 70 JPG:"$JPEG/progressive_im_16x12.jpg"
 # An EXIF block that turns the picture a quarter clockwise (orientation 6),
 # put right after the start-of-image marker.

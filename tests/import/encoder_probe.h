@@ -40,6 +40,7 @@ inline const EncoderProbe ENCODER_PROBES[] = {
     // JPEG loses detail by design: its package must read the file, and the
     // picture given back is the one put in.
     {"pnmtojpeg", "netpbm", "pnmtojpeg %in > %out", "jpegtopnm %out > /dev/null && cp %in %back"},
+    {"cjpeg", "libjpeg-turbo-progs", "cjpeg %in > %out", "djpeg %out > /dev/null && cp %in %back"},
 };
 
 namespace probe_detail {

@@ -295,7 +295,27 @@ INSTANTIATE_TEST_SUITE_P(
         JpegCase{"GreyNetpbm", "pnmtojpeg", "pnmtojpeg --greyscale %s > %s", "jpegtopnm %s > %s", true},
         JpegCase{"BaselineImageMagick", "convert", "convert %s -quality 92 JPG:%s", "convert %s PPM:%s", false},
         JpegCase{"ProgressiveImageMagick", "convert", "convert %s -interlace Plane -quality 85 JPG:%s",
-                 "convert %s PPM:%s", false}),
+                 "convert %s PPM:%s", false},
+        // Successive approximation of DC and AC, the colour planes scanned
+        // apart and refined in an order of their own.
+        JpegCase{"ProgressiveScanScriptNetpbm", "pnmtojpeg",
+                 "printf '0,1,2: 0-0, 0, 1;\\n0: 1-5, 0, 2;\\n2: 1-63, 0, 1;\\n1: 1-63, 0, 1;\\n"
+                 "0: 6-63, 0, 2;\\n0: 1-63, 2, 1;\\n0,1,2: 0-0, 1, 0;\\n2: 1-63, 1, 0;\\n1: 1-63, 1, 0;\\n"
+                 "0: 1-63, 1, 0;\\n' > scans.txt && pnmtojpeg --scans=scans.txt %s > %s",
+                 "jpegtopnm %s > %s", false},
+        // Each component in a scan of its own, as a sequential file.
+        JpegCase{"SequentialScanPerComponentNetpbm", "pnmtojpeg",
+                 "printf '0: 0-63, 0, 0;\\n1: 0-63, 0, 0;\\n2: 0-63, 0, 0;\\n' > scans.txt && "
+                 "pnmtojpeg --scans=scans.txt %s > %s",
+                 "jpegtopnm %s > %s", false},
+        // Restart markers (netpbm 11.1 and ImageMagick here write none).
+        JpegCase{"RestartsEveryMcuLibjpegTurbo", "cjpeg", "cjpeg -restart 1B %s > %s", "djpeg %s > %s", false},
+        JpegCase{"RestartsEveryRowFullChromaLibjpegTurbo", "cjpeg", "cjpeg -restart 1 -sample 1x1 %s > %s",
+                 "djpeg %s > %s", false},
+        JpegCase{"ProgressiveRestartsLibjpegTurbo", "cjpeg", "cjpeg -progressive -restart 3B %s > %s",
+                 "djpeg %s > %s", false},
+        JpegCase{"GreyProgressiveRestartsLibjpegTurbo", "cjpeg", "cjpeg -grayscale -progressive -restart 1B %s > %s",
+                 "djpeg %s > %s", true}),
     [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
 
 // ---- EXIF orientation -----------------------------------------------------------
@@ -538,6 +558,25 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
             }
         }
     }
+}
+
+// The files of fuzz/regressions/import_jpeg/ (fuzz/make_jpeg_regressions.py):
+// each shows a fault of stb_image's JPEG decoder (tables read past their
+// segment, arrays overrun, memory read that was never set, minutes of
+// decoding), and each must be refused before stb_image decodes it.
+TEST_F(PhotoTest, JpegsThatStbImageMisreadsAreRefused) {
+    fs::path folder = fs::path(PAIRPIX_SOURCE_DIR) / "fuzz" / "regressions" / "import_jpeg";
+    ASSERT_TRUE(fs::is_directory(folder));
+    Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        writeHostFile("OUT.Z", earlier);
+        EXPECT_EQ(convertBytes("BAD.JPG", readHostFile(entry.path().string())), CONVERSION_HEADER_REFUSED);
+        EXPECT_EQ(readHostFile("OUT.Z"), earlier);
+        files++;
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
