@@ -1,42 +1,46 @@
-// How fast the FM music renders: a minute of a CMF song through the FM
-// driver on both emulated chips, as the audio stream renders it, printed as
-// times faster than real time and the share of one core it costs. The song
-// is song 4 of RESOURCE.MUS in PAIRPIX_DATA_DIR (or the build's data
-// directory) when there is one, otherwise a built-in test song. When adplay
-// is installed, its disk writer is timed on the same song for comparison.
+// How fast the FM music renders, against adplay (a generic music player of
+// the same emulators) on the same songs in the same run: every song of
+// RESOURCE.MUS in PAIRPIX_DATA_DIR (or the build's data directory; a
+// built-in song when there is none) is rendered once from its start to its
+// end through the FM driver, as the audio stream renders it, and by adplay's
+// disk writer, in turns, ROUNDS times. Each figure is the processor time
+// per second of music; the ratio is adplay's over ours (above 1: ours is
+// faster), the median of the rounds. Without adplay only our own speeds are
+// printed.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "bench_clock.h"
 #include "platform/audio.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 
+extern char** environ;
+
 namespace {
 
-constexpr int BENCH_SECONDS = 60;
+constexpr int ROUNDS = 5;
 constexpr int CHUNK = 512;
-constexpr int ADPLAY_SECONDS = 3;
+constexpr double LONGEST_SONG_SECONDS = 600;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<uint8_t> songFromMusicFile(const std::string& path, int song) {
+std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const SongPlace& place = songTable[song];
-    if (file.size() < size_t(place.offset + place.length)) return {};
-    return std::vector<uint8_t>(file.begin() + place.offset, file.begin() + place.offset + place.length);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void putWord(std::vector<uint8_t>& bytes, size_t at, int value) {
@@ -48,6 +52,7 @@ void putWord(std::vector<uint8_t>& bytes, size_t at, int value) {
 std::vector<uint8_t> builtInSong() {
     std::vector<uint8_t> song(0x28, 0);
     song[0] = 'C', song[1] = 'T', song[2] = 'M', song[3] = 'F';
+    song[4] = 0x01, song[5] = 0x01;
     const uint8_t instruments[2][16] = {
         {0x21, 0x21, 0x1A, 0x00, 0xF2, 0xF2, 0x45, 0x46, 0x00, 0x00, 0x0C},
         {0x01, 0x01, 0x10, 0x00, 0xF8, 0xF6, 0x77, 0x77, 0x00, 0x00, 0x08},
@@ -87,21 +92,36 @@ std::vector<uint8_t> builtInSong() {
     return song;
 }
 
+std::vector<std::vector<uint8_t>> songsToPlay(const std::string& dataDir) {
+    std::vector<uint8_t> file = readFile(dataDir + "/RESOURCE.MUS");
+    std::vector<std::vector<uint8_t>> songs;
+    for (const SongPlace& place : songTable) {
+        if (file.size() < size_t(place.offset + place.length)) break;
+        songs.emplace_back(file.begin() + place.offset, file.begin() + place.offset + place.length);
+    }
+    if (songs.size() != SONG_COUNT) songs = {builtInSong()};
+    return songs;
+}
+
 uint16_t word(const std::vector<uint8_t>& song, size_t at) { return uint16_t(song[at] | (song[at + 1] << 8)); }
 
 void startSong(const std::vector<uint8_t>& song) {
     fmDriverReset();
     fmDriverSetClock(FM_TIMER_CLOCK_HZ / std::max<uint16_t>(word(song, 0x0C), 1));
-    uint16_t instruments = word(song, 0x06);
-    uint16_t music = word(song, 0x08);
-    fmDriverSetInstruments(song[0x24], song.data() + std::min<size_t>(instruments, song.size()),
-                           song.size() - std::min<size_t>(instruments, song.size()));
-    fmDriverPlay(song.data() + std::min<size_t>(music, song.size()), song.size() - std::min<size_t>(music, song.size()));
+    size_t instruments = std::min<size_t>(word(song, 0x06), song.size());
+    size_t music = std::min<size_t>(word(song, 0x08), song.size());
+    fmDriverSetInstruments(song[0x24], song.data() + instruments, song.size() - instruments);
+    fmDriverPlay(song.data() + music, song.size() - music);
 }
 
-// Renders BENCH_SECONDS of the song (restarted whenever it ends) on a chip
-// and returns the wall time; peak is the loudest sample.
-double renderWith(FmChipKind kind, const std::vector<uint8_t>& song, float& peak) {
+struct Speed {
+    double musicSeconds = 0;
+    double processorSeconds = 0;
+    double timesRealTime() const { return processorSeconds > 0 ? musicSeconds / processorSeconds : 0; }
+};
+
+// The song once through on a chip of ours.
+Speed renderOurs(FmChipKind kind, const std::vector<uint8_t>& song) {
     installFmChip(kind);
     if (fmDriverInit(FM_DEFAULT_IO_BASE) != 0) {
         std::fprintf(stderr, "the chip did not answer the detection\n");
@@ -109,46 +129,84 @@ double renderWith(FmChipKind kind, const std::vector<uint8_t>& song, float& peak
     }
     startSong(song);
     float mix[CHUNK];
-    peak = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int64_t done = 0; done < int64_t(BENCH_SECONDS) * AUDIO_RATE; done += CHUNK) {
+    int64_t samples = 0;
+    double start = processorSeconds();
+    while (fmDriverTakeStatus() != FM_STATUS_ENDED && samples < int64_t(LONGEST_SONG_SECONDS * AUDIO_RATE)) {
         std::fill(mix, mix + CHUNK, 0.0f);
         renderFmChip(mix, CHUNK);
-        for (float value : mix) peak = std::max(peak, std::fabs(value));
-        if (fmDriverTakeStatus() == FM_STATUS_ENDED) startSong(song);
+        samples += CHUNK;
     }
-    double seconds = secondsSince(start);
+    Speed speed{double(samples) / AUDIO_RATE, processorSeconds() - start};
     fmDriverRemove();
     removeFmChip();
-    return seconds;
+    return speed;
 }
 
-void report(const char* name, double audioSeconds, double wallSeconds) {
-    std::printf("%-28s %6.1f s of music in %7.3f s: %8.0f x real time, %.3f%% of one core\n", name,
-                audioSeconds, wallSeconds, audioSeconds / wallSeconds, 100.0 * wallSeconds / audioSeconds);
-}
-
-// adplay's disk writer on the same song for ADPLAY_SECONDS of wall time
-// (its CMF player loops the song); the written length gives the speed.
-void timeAdplay(const std::vector<uint8_t>& song, const char* emulator, bool stereo) {
-    std::string input = "/tmp/pairpix_bench_fm.cmf";
-    std::string output = "/tmp/pairpix_bench_fm.wav";
+// adplay's disk writer on the song once through; its processor time from
+// the operating system, its music from the length of the file it wrote.
+Speed renderAdplay(const char* emulator, bool stereo, const std::vector<uint8_t>& song) {
+    std::string input = "/tmp/pairpix_bench_fm_" + std::to_string(getpid()) + ".cmf";
+    std::string output = "/tmp/pairpix_bench_fm_" + std::to_string(getpid()) + ".wav";
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
-    std::string command = "timeout " + std::to_string(ADPLAY_SECONDS) + " adplay -q -O disk " +
-                          (stereo ? "--stereo" : "--mono") + " -f 44100 -e " + emulator + " -d " + output + " " +
-                          input + " >/dev/null 2>&1";
-    auto start = std::chrono::steady_clock::now();
-    std::system(command.c_str());
-    double seconds = secondsSince(start);
-    struct stat info {};
-    std::string name = std::string("adplay -O disk (") + emulator + ")";
-    if (stat(output.c_str(), &info) != 0 || info.st_size <= 44) {
-        std::printf("%-28s failed\n", name.c_str());
-    } else {
-        report(name.c_str(), double(info.st_size - 44) / ((stereo ? 4.0 : 2.0) * AUDIO_RATE), seconds);
+    std::vector<std::string> words = {"adplay", "-q", "-o", "-O", "disk", stereo ? "--stereo" : "--mono",
+                                      "-f", "44100", "-e", emulator, "-d", output, input};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    Speed speed;
+    if (posix_spawnp(&child, "adplay", &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        struct stat info {};
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat(output.c_str(), &info) == 0 && info.st_size > 44) {
+            speed.musicSeconds = double(info.st_size - 44) / ((stereo ? 4.0 : 2.0) * AUDIO_RATE);
+            speed.processorSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        }
     }
+    posix_spawn_file_actions_destroy(&actions);
     std::remove(input.c_str());
     std::remove(output.c_str());
+    return speed;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool adplayInstalled() { return std::system("command -v adplay >/dev/null 2>&1") == 0; }
+
+// One chip against adplay's same emulator on every song; returns the median
+// ratio over all songs and rounds (0 without adplay).
+double compare(const char* name, FmChipKind kind, const char* emulator, bool stereo,
+               const std::vector<std::vector<uint8_t>>& songs, bool withAdplay) {
+    std::vector<double> allRatios;
+    for (size_t n = 0; n < songs.size(); ++n) {
+        std::vector<double> ours, theirs, ratios;
+        for (int round = 0; round < ROUNDS; ++round) {
+            Speed mine = renderOurs(kind, songs[n]);
+            ours.push_back(mine.timesRealTime());
+            if (!withAdplay) continue;
+            Speed anchor = renderAdplay(emulator, stereo, songs[n]);
+            if (anchor.timesRealTime() <= 0) continue;
+            theirs.push_back(anchor.timesRealTime());
+            ratios.push_back(mine.timesRealTime() / anchor.timesRealTime());
+        }
+        allRatios.insert(allRatios.end(), ratios.begin(), ratios.end());
+        std::printf("%-10s song %zu: %6.0f x real time", name, n, median(ours));
+        if (!ratios.empty()) {
+            std::printf(", adplay -e %s %6.0f x: %.2f times adplay's speed", emulator, median(theirs), median(ratios));
+        }
+        std::printf("\n");
+    }
+    return median(allRatios);
 }
 
 }  // namespace
@@ -156,21 +214,16 @@ void timeAdplay(const std::vector<uint8_t>& song, const char* emulator, bool ste
 int main() {
     startTestHost();
     std::string dataDir = hostEnv("PAIRPIX_DATA_DIR", PAIRPIX_BUILD_DIR "/data");
-    std::vector<uint8_t> song = songFromMusicFile(dataDir + "/RESOURCE.MUS", 4);
-    std::printf("song: %s\n", song.empty() ? "built-in test song" : (dataDir + "/RESOURCE.MUS, song 4").c_str());
-    if (song.empty()) song = builtInSong();
-
-    float peak = 0;
-    double fast = renderWith(FmChipKind::FAST, song, peak);
-    report("fast chip (default)", BENCH_SECONDS, fast);
-    std::printf("%-28s peak %.3f\n", "", peak);
-    double exact = renderWith(FmChipKind::EXACT, song, peak);
-    report("cycle-exact chip (nuked)", BENCH_SECONDS, exact);
-    std::printf("%-28s peak %.3f\n", "", peak);
-
-    if (std::system("command -v adplay >/dev/null 2>&1") == 0) {
-        timeAdplay(song, "woody", false);
-        timeAdplay(song, "nuked", true);
+    std::vector<std::vector<uint8_t>> songs = songsToPlay(dataDir);
+    std::printf("songs: %s; processor time per second of music, median of %d rounds\n",
+                songs.size() == 1 ? "built-in test song" : (dataDir + "/RESOURCE.MUS").c_str(), ROUNDS);
+    bool withAdplay = adplayInstalled();
+    if (!withAdplay) std::printf("adplay is not installed: no anchor\n");
+    double fast = compare("fast chip", FmChipKind::FAST, "woody", false, songs, withAdplay);
+    double exact = compare("nuked chip", FmChipKind::EXACT, "nuked", true, songs, withAdplay);
+    if (withAdplay) {
+        std::printf("fast chip (default): %.2f times adplay's speed (all songs)\n", fast);
+        std::printf("nuked chip:          %.2f times adplay's speed (all songs)\n", exact);
     }
     stopTestHost();
     return 0;

@@ -92,6 +92,7 @@ def level_seeds(data_dir):
     put("level_file", "two_levels.lvl", two)
     put("level_file", "empty.lvl", struct.pack("<h", 0))
     put("level_file", "count_past_end.lvl", struct.pack("<h", 5) + level_record(1, b"ABCD", cells))
+    put("level_file", "record_cut_short.lvl", two[:2 + 135 + 60])
     if data_dir:
         with open(os.path.join(data_dir, "RESOURCE.LVL"), "rb") as f:
             put("level_file", "generated.lvl", f.read())
@@ -109,6 +110,9 @@ def script_seeds():
     put("script", "mouse.txt", b"move 10 20\r\ndown left\nwait 5\nup left\nclick 300 190 right\n"
                                b"click -5 32767\nshot out.png\nquit\n")
     put("script", "bad_line.txt", b"wait 10\nkey nosuchkey\n")
+    put("script", "recorded.txt", b"# A recording\nclock 23:59:58.25\nseed 4242\nwait 2.779781\nkey space\n"
+                                  b"wait 0.5\nkeyword 5E00\nmove 206 99\ndown left\nwait 0.007462\nup left\n"
+                                  b"seed 0\nwait 1000\nquit\n")
     put("script", "pad.txt", b"pad a\nwait 40\npad Start\npad dpup\npad lb\npad RIGHTSHOULDER\npad select\n")
 
 

@@ -56,7 +56,12 @@ inline int fuzzLevelFile(const uint8_t* data, size_t size) {
         int loaded = loadLevel(n);
         checkResult(loaded);
         if (loaded == LEVEL_OK && (gameState.level != n || gameState.timeLeft > MAX_TIME_LEFT)) std::abort();
-        checkResult(loadLayout(n));
+        // Only a record the file holds whole is a level.
+        bool whole = size >= LEVEL_COUNT_SIZE + static_cast<size_t>(LEVEL_RECORD_SIZE) * static_cast<size_t>(n);
+        if (loaded == LEVEL_OK && !whole) std::abort();
+        int layout = loadLayout(n);
+        checkResult(layout);
+        if (layout == LEVEL_OK && !whole) std::abort();
         checkState();
     }
     char password[LEVEL_PASSWORD_LENGTH + 1] = "ZZZZ";

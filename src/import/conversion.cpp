@@ -195,7 +195,7 @@ void ensureFolderOf(const char* name) {
     char folder[NAME_CAPACITY];
     std::memcpy(folder, name, static_cast<size_t>(length - 1));
     folder[length - 1] = '\0';
-    if (!dosFolderExists(folder)) dosMakeFolder(folder);
+    if (!dosNameExists(folder)) dosMakeFolder(folder);
 }
 
 // Writes the conversion into a fresh temporary file beside the target and
@@ -204,12 +204,14 @@ int convertInto(const PictureFormat& format, int source, const char* targetName)
     char temporary[NAME_CAPACITY];
     temporaryTargetName(targetName, temporary, NAME_CAPACITY);
     ensureFolderOf(temporary);
+    // A stale temporary file, or a link planted under its name, goes first.
     int target = dosCreateNew(temporary);
     if (target < 0) return CONVERSION_TARGET_UNCREATABLE;
     conversionState = ConversionState{};
     attachSource(source);
     conversionState.target = target;
     int code = runReaders(format);
+    // The picture is on the disk before the rename makes it the level's.
     if (code == CONVERTED && dosFlush(target) != 0) code = CONVERSION_TARGET_UNWRITABLE;
     if (dosClose(target) != 0 && code == CONVERTED) code = CONVERSION_TARGET_UNWRITABLE;
     if (code == CONVERTED && dosReplace(temporary, targetName) != 0) code = CONVERSION_TARGET_UNWRITABLE;

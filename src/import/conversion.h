@@ -5,8 +5,8 @@
 // reading of the source that every reader uses, and the RowAssembler that
 // turns a stream of pixels into rows.
 //
-// The target is written under a temporary name beside it (a fresh file,
-// never through a link planted there), put on the disk, and put in its
+// The target is written under a temporary name beside it (created afresh,
+// never through a link planted there), put on the disk and put in its
 // place only when the whole conversion succeeded: a failed conversion leaves
 // an earlier picture of that name as it was and no incomplete file.
 #pragma once

@@ -7,13 +7,14 @@
 
 #include "game/board.h"
 #include "input/pointer.h"
+#include "levels/level_change.h"
 #include "platform/dos_file.h"
 #include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
 
-LevelFile levelFile = {-1, 0};
+LevelFile levelFile = {-1, 0, false};
 uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE] = {};
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 const char* const LEVEL_FILE_NAME = "RESOURCE.LVL";
 const char* const PICTURE_EXTENSION = ".Z";
 const char* const COMPANION_EXTENSION = ".ZDX";
+const char* const PICTURE_FOLDER = "PICTURES";
 
 constexpr int16_t CLEARED_TIME_LIMIT = 100;
 constexpr int16_t CLEARED_POWER_UPS = 3;
@@ -44,10 +46,6 @@ int32_t recordOffset(int n) {
 
 bool seekTo(int32_t offset) {
     return levelFile.handle >= 0 && dosSeek(levelFile.handle, offset, DOS_SEEK_SET) == offset;
-}
-
-bool writeAll(const void* bytes, int32_t count) {
-    return dosWrite(levelFile.handle, bytes, count) == count;
 }
 
 // ---- Writes that a full disk cannot tear ----
@@ -84,52 +82,66 @@ bool writeZeros(int copy, int32_t count) {
     return true;
 }
 
+// A new copy of the level file, flushed and closed; false (and the copy
+// gone) when any write failed.
+bool finishCopy(int copy, bool written) {
+    if (written && dosFlush(copy) != 0) written = false;
+    if (dosClose(copy) != 0) written = false;
+    if (!written) dosDelete(NEW_COPY_NAME);
+    return written;
+}
+
+// Opens the file for reading and writing, or for reading only when writing
+// is refused (a read-only file, folder or disk): play still works.
+int openExistingFile() {
+    levelFile.readOnly = false;
+    levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE);
+    if (levelFile.handle < 0) {
+        levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ);
+        levelFile.readOnly = levelFile.handle >= 0;
+    }
+    return levelFile.handle >= 0 ? LEVEL_OK : LEVEL_IO_FAILED;
+}
+
+// Whether the file may be written: open for writing, and no interrupted
+// change of the level set waiting to be undone.
+bool canWrite() { return levelFile.handle >= 0 && !levelFile.readOnly && recoverLevelChange() == 0; }
+
 // The file with `count` bytes at `offset` replaced (or appended), written
 // as a new copy and put in the file's place; the handle then refers to it.
 // On any failure the file is as it was and the copy is gone.
 int replaceBytes(int32_t offset, const uint8_t* bytes, int32_t count) {
-    if (levelFile.handle < 0) return LEVEL_IO_FAILED;
+    if (!canWrite()) return LEVEL_IO_FAILED;
     int32_t size = dosSeek(levelFile.handle, 0, DOS_SEEK_END);
     if (size < 0) return LEVEL_IO_FAILED;
-    int copy = dosCreate(NEW_COPY_NAME);
+    int copy = dosCreateNew(NEW_COPY_NAME);
     if (copy < 0) return LEVEL_IO_FAILED;
     int32_t end = offset + count;
     bool written = copyRange(copy, 0, std::min(offset, size)) && writeZeros(copy, offset - std::min(offset, size)) &&
                    dosWrite(copy, bytes, count) == count && (end >= size || copyRange(copy, end, size));
-    bool closed = dosClose(copy) == 0;
-    if (!written || !closed || dosReplace(NEW_COPY_NAME, LEVEL_FILE_NAME) != 0) {
+    if (!finishCopy(copy, written)) return LEVEL_IO_FAILED;
+    if (dosReplace(NEW_COPY_NAME, LEVEL_FILE_NAME) != 0) {
         dosDelete(NEW_COPY_NAME);
         return LEVEL_IO_FAILED;
     }
     dosClose(levelFile.handle);
-    levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE);
-    return levelFile.handle >= 0 ? LEVEL_OK : LEVEL_IO_FAILED;
+    return openExistingFile();
 }
 
-int writeCount(int16_t count) {
+int storeCount(int16_t count) {
     uint8_t bytes[LEVEL_COUNT_SIZE];
     putInt16(bytes, count);
     return replaceBytes(0, bytes, LEVEL_COUNT_SIZE);
 }
 
-// Whether a read that delivered `got` bytes covered the field.
-bool fieldRead(int32_t got, int offset, int size) { return got >= offset + size; }
-
-// The record's fields after the number, in file order; a field the file
-// ended in keeps its old value.
-void takeLevelFields(const uint8_t* bytes, int32_t got) {
-    if (fieldRead(got, LEVEL_TIME_OFFSET, 2)) gameState.timeLeft = getInt16(bytes + LEVEL_TIME_OFFSET);
-    for (int i = 0; i < 4; ++i) {
-        int offset = LEVEL_POWER_UPS_OFFSET + 2 * i;
-        if (fieldRead(got, offset, 2)) gameState.powerUps[i] = getInt16(bytes + offset);
-    }
-    if (fieldRead(got, LEVEL_LAYOUT_OFFSET, BOARD_BYTES))
-        std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
-    if (fieldRead(got, LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH))
-        std::memcpy(currentPassword, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
+// The record's fields after the number, in file order.
+void takeLevelFields(const uint8_t* bytes) {
+    gameState.timeLeft = getInt16(bytes + LEVEL_TIME_OFFSET);
+    for (int i = 0; i < 4; ++i) gameState.powerUps[i] = getInt16(bytes + LEVEL_POWER_UPS_OFFSET + 2 * i);
+    std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    std::memcpy(currentPassword, bytes + LEVEL_PASSWORD_OFFSET, LEVEL_PASSWORD_LENGTH);
     currentPassword[LEVEL_PASSWORD_LENGTH] = '\0';
-    if (fieldRead(got, LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE))
-        std::memcpy(levelReservedBytes, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
+    std::memcpy(levelReservedBytes, bytes + LEVEL_RESERVED_OFFSET, LEVEL_RESERVED_SIZE);
 }
 
 void applyPlayMode() {
@@ -144,16 +156,30 @@ void applyPlayMode() {
     }
 }
 
+// A stored record into the game state; the play mode is applied when asked.
+void putRecordIntoState(const uint8_t* bytes, bool withPlayMode) {
+    gameState.level = getInt16(bytes + LEVEL_NUMBER_OFFSET);
+    takeLevelFields(bytes);
+    if (withPlayMode) applyPlayMode();
+}
+
+// The whole of record n; false when positioning fails or the file ends
+// inside it (a count larger than the records, a record cut short).
+bool readRecord(int n, uint8_t bytes[LEVEL_RECORD_SIZE]) {
+    return seekTo(recordOffset(n)) && dosRead(levelFile.handle, bytes, LEVEL_RECORD_SIZE) == LEVEL_RECORD_SIZE;
+}
+
 // Reads record n into the game state; the play mode is applied when asked.
+// A record the file does not hold whole changes nothing.
 int readLevelIntoState(int n, bool withPlayMode) {
     if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
-    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
     uint8_t bytes[LEVEL_RECORD_SIZE];
-    int32_t got = std::max<int32_t>(dosRead(levelFile.handle, bytes, LEVEL_RECORD_SIZE), 0);
-    if (fieldRead(got, LEVEL_NUMBER_OFFSET, 2)) gameState.level = getInt16(bytes + LEVEL_NUMBER_OFFSET);
-    if (gameState.level != n) return LEVEL_NUMBER_MISMATCH;
-    takeLevelFields(bytes, got);
-    if (withPlayMode) applyPlayMode();
+    if (!readRecord(n, bytes)) return LEVEL_IO_FAILED;
+    if (getInt16(bytes + LEVEL_NUMBER_OFFSET) != n) {
+        gameState.level = getInt16(bytes + LEVEL_NUMBER_OFFSET);
+        return LEVEL_NUMBER_MISMATCH;
+    }
+    putRecordIntoState(bytes, withPlayMode);
     return LEVEL_OK;
 }
 
@@ -168,8 +194,6 @@ void changeSongForLevel(int n) {
     if (loadSong(songForLevel(n)) == 0) playSong();
 }
 
-// Copies stored level `from` to place `to`, with its number rewritten. The
-// stored values move unchanged: the play mode is not applied on the way.
 // Level n's record from the game state.
 void encodeStateRecord(int n, uint8_t bytes[LEVEL_RECORD_SIZE]) {
     LevelRecord record;
@@ -182,13 +206,100 @@ void encodeStateRecord(int n, uint8_t bytes[LEVEL_RECORD_SIZE]) {
     encodeLevelRecord(record, bytes);
 }
 
-// Insert and delete move records in place, one write each (a failed step
-// ends them; what moved stays moved); the count that ends them is safe.
-int moveLevelRecord(int from, int to) {
-    if (readLevelIntoState(from, false) != LEVEL_OK) return LEVEL_IO_FAILED;
+// ---- Insert and delete ----
+//
+// Both rewrite a run of records and move a run of picture files. They are
+// made as one change of the level set (level_change.h): a complete new copy
+// of the level file and the pictures' new names are staged, then switched
+// all at once; a failure anywhere, or a kill, leaves every file as before.
+
+bool writeCount(int copy, int16_t count) {
+    uint8_t bytes[LEVEL_COUNT_SIZE];
+    putInt16(bytes, count);
+    return dosWrite(copy, bytes, LEVEL_COUNT_SIZE) == LEVEL_COUNT_SIZE;
+}
+
+// Records from..to of the file into `copy`, renumbered by `shift`; the
+// stored values move unchanged whatever the play mode.
+bool copyRecordsShifted(int copy, int from, int to, int shift) {
     uint8_t bytes[LEVEL_RECORD_SIZE];
-    encodeStateRecord(to, bytes);
-    if (!seekTo(recordOffset(to)) || !writeAll(bytes, LEVEL_RECORD_SIZE)) return LEVEL_IO_FAILED;
+    for (int b = from; b <= to; ++b) {
+        if (!readRecord(b, bytes)) return false;
+        putInt16(bytes + LEVEL_NUMBER_OFFSET, static_cast<int16_t>(b + shift));
+        if (dosWrite(copy, bytes, LEVEL_RECORD_SIZE) != LEVEL_RECORD_SIZE) return false;
+    }
+    return true;
+}
+
+// The new level put in at n: an empty board, time 100, three of each
+// power-up, and the spare layout bytes, password and reserved bytes of the
+// level that stood at n.
+bool makeInsertedRecord(int n, uint8_t bytes[LEVEL_RECORD_SIZE]) {
+    if (!readRecord(n, bytes)) return false;
+    putInt16(bytes + LEVEL_NUMBER_OFFSET, static_cast<int16_t>(n));
+    putInt16(bytes + LEVEL_TIME_OFFSET, CLEARED_TIME_LIMIT);
+    for (int i = 0; i < 4; ++i) putInt16(bytes + LEVEL_POWER_UPS_OFFSET + 2 * i, CLEARED_POWER_UPS);
+    std::memset(bytes + LEVEL_LAYOUT_OFFSET, static_cast<uint8_t>(EMPTY), BOARD_CELLS);
+    return true;
+}
+
+// The new copy of the file with a level put in at n.
+bool writeInsertedCopy(int n, uint8_t inserted[LEVEL_RECORD_SIZE]) {
+    int16_t count = levelFile.levelCount;
+    if (!makeInsertedRecord(n, inserted)) return false;
+    int copy = dosCreateNew(NEW_COPY_NAME);
+    if (copy < 0) return false;
+    bool written = writeCount(copy, static_cast<int16_t>(count + 1)) &&
+                   copyRange(copy, LEVEL_COUNT_SIZE, recordOffset(n)) &&
+                   dosWrite(copy, inserted, LEVEL_RECORD_SIZE) == LEVEL_RECORD_SIZE &&
+                   copyRecordsShifted(copy, n, count, 1);
+    return finishCopy(copy, written);
+}
+
+// The new copy of the file without level n. The last record stays behind
+// the count (the file keeps its length); `last` gets it.
+bool writeDeletedCopy(int n, uint8_t last[LEVEL_RECORD_SIZE]) {
+    int16_t count = levelFile.levelCount;
+    int32_t size = dosSeek(levelFile.handle, 0, DOS_SEEK_END);
+    if (size < 0 || !readRecord(count, last)) return false;
+    int copy = dosCreateNew(NEW_COPY_NAME);
+    if (copy < 0) return false;
+    bool written = writeCount(copy, static_cast<int16_t>(count - 1)) &&
+                   copyRange(copy, LEVEL_COUNT_SIZE, recordOffset(n)) &&
+                   copyRecordsShifted(copy, n + 1, count, -1) && copyRange(copy, recordOffset(count), size);
+    return finishCopy(copy, written);
+}
+
+// Stages picture k to take the pictures of level `source` (0: none).
+bool stagePicturesFrom(int k, int source) {
+    for (const char* extension : {COMPANION_EXTENSION, PICTURE_EXTENSION}) {
+        char name[LEVEL_PICTURE_NAME_SIZE];
+        char from[LEVEL_PICTURE_NAME_SIZE];
+        levelPictureName(k, extension, name);
+        levelPictureName(source, extension, from);
+        if (stageFileMove(name, source > 0 ? from : nullptr) != 0) return false;
+    }
+    return true;
+}
+
+// Stages the level file's new copy and pictures first..last, picture k
+// taking those of level k + shift (none outside first..last, or for
+// `newLevel`), and switches them; the handle then refers to the new file.
+int commitListChange(int first, int last, int shift, int newLevel) {
+    bool staged = stageWrittenCopy(LEVEL_FILE_NAME) == 0;
+    for (int k = first; staged && k <= last; ++k) {
+        int source = k + shift;
+        bool hasSource = k != newLevel && source >= first && source <= last;
+        staged = stagePicturesFrom(k, hasSource ? source : 0);
+    }
+    if (!staged) {
+        abandonLevelChange();
+        return LEVEL_IO_FAILED;
+    }
+    int committed = commitLevelChange();
+    dosClose(levelFile.handle);
+    levelFile.handle = -1;
+    if (openExistingFile() != LEVEL_OK || committed != 0) return LEVEL_IO_FAILED;
     return LEVEL_OK;
 }
 
@@ -213,8 +324,7 @@ void decodeLevelRecord(const uint8_t bytes[LEVEL_RECORD_SIZE], LevelRecord* reco
 }
 
 int openLevelFile() {
-    levelFile.handle = dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE);
-    if (levelFile.handle >= 0) {
+    if (openExistingFile() == LEVEL_OK) {
         uint8_t bytes[LEVEL_COUNT_SIZE];
         if (dosRead(levelFile.handle, bytes, LEVEL_COUNT_SIZE) == LEVEL_COUNT_SIZE)
             levelFile.levelCount = getInt16(bytes);
@@ -222,12 +332,17 @@ int openLevelFile() {
         levelFile.levelCount = std::max<int16_t>(levelFile.levelCount, 0);
         return LEVEL_OK;
     }
-    levelFile.handle = dosCreate(LEVEL_FILE_NAME);
-    if (levelFile.handle < 0) return LEVEL_IO_FAILED;
-    bool countWritten = writeCount(levelFile.levelCount) == LEVEL_OK;
-    dosClose(levelFile.handle);
-    levelFile.handle = countWritten ? dosOpen(LEVEL_FILE_NAME, DOS_READ_WRITE) : -1;
-    return levelFile.handle >= 0 ? LEVEL_OK : LEVEL_IO_FAILED;
+    // Only a file that is really missing is made afresh; one that is there
+    // but does not open is the player's and stays as it is.
+    if (dosNameExists(LEVEL_FILE_NAME)) return LEVEL_IO_FAILED;
+    int copy = dosCreateNew(NEW_COPY_NAME);
+    if (copy < 0) return LEVEL_IO_FAILED;
+    if (!finishCopy(copy, writeCount(copy, levelFile.levelCount))) return LEVEL_IO_FAILED;
+    if (dosRename(NEW_COPY_NAME, LEVEL_FILE_NAME) != 0) {
+        dosDelete(NEW_COPY_NAME);
+        return LEVEL_IO_FAILED;
+    }
+    return openExistingFile();
 }
 
 void closeLevelFile() {
@@ -244,11 +359,9 @@ int loadLevel(int n) {
 
 int loadLayout(int n) {
     if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
-    if (!seekTo(recordOffset(n))) return LEVEL_IO_FAILED;
     uint8_t bytes[LEVEL_RECORD_SIZE];
-    int32_t got = dosRead(levelFile.handle, bytes, LEVEL_RECORD_SIZE);
-    if (fieldRead(got, LEVEL_LAYOUT_OFFSET, BOARD_BYTES))
-        std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
+    if (!readRecord(n, bytes)) return LEVEL_IO_FAILED;
+    std::memcpy(board.cells, bytes + LEVEL_LAYOUT_OFFSET, BOARD_BYTES);
     return LEVEL_OK;
 }
 
@@ -264,47 +377,41 @@ int appendLevel() {
     int16_t count = static_cast<int16_t>(levelFile.levelCount + 1);
     if (writeLevel(count) != LEVEL_OK) return LEVEL_IO_FAILED;
     // The new level counts only once the file says so.
-    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
+    if (storeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
     levelFile.levelCount = count;
     return LEVEL_OK;
 }
 
-// A failed step ends the operation with -1; records already moved stay
-// moved. The in-memory count changes only when the file's count was written.
 int insertLevel(int n) {
     if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
-    if (levelFile.levelCount >= MAX_LEVEL_COUNT) return LEVEL_IO_FAILED;
+    int16_t count = levelFile.levelCount;
+    if (count >= MAX_LEVEL_COUNT || !canWrite()) return LEVEL_IO_FAILED;
+    startLevelChange();
+    uint8_t inserted[LEVEL_RECORD_SIZE];
+    if (!writeInsertedCopy(n, inserted)) return LEVEL_IO_FAILED;
+    // Pictures n..count move one up; the name behind the last level (whose
+    // files belong to no level) takes the last level's.
+    if (commitListChange(n, count + 1, -1, n) != LEVEL_OK) return LEVEL_IO_FAILED;
+    levelFile.levelCount = static_cast<int16_t>(count + 1);
     clearCellTimers();
-    // Picture files under the number behind the last level belong to no level;
-    // they would block the first rename and so every one after it.
-    deleteLevelPictures(levelFile.levelCount + 1);
-    for (int b = levelFile.levelCount; b >= n; --b) {
-        if (moveLevelRecord(b, b + 1) != LEVEL_OK) return LEVEL_IO_FAILED;
-        renameLevelPictures(b, b + 1);
-    }
-    clearLayout();
-    bool written = writeLevel(n) == LEVEL_OK;
-    // The count is written even then: the records have moved up.
-    int16_t count = static_cast<int16_t>(levelFile.levelCount + 1);
-    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
-    levelFile.levelCount = count;
-    return written ? LEVEL_OK : LEVEL_IO_FAILED;
+    putRecordIntoState(inserted, false);
+    return LEVEL_OK;
 }
 
 int deleteLevel(int n) {
     if (!isStoredLevel(n)) return LEVEL_OUT_OF_RANGE;
+    int16_t count = levelFile.levelCount;
+    if (!canWrite()) return LEVEL_IO_FAILED;
+    startLevelChange();
+    uint8_t last[LEVEL_RECORD_SIZE];
+    if (!writeDeletedCopy(n, last)) return LEVEL_IO_FAILED;
+    // Level n's pictures go; those of n + 1..count move one down.
+    if (commitListChange(n, count, 1, 0) != LEVEL_OK) return LEVEL_IO_FAILED;
+    levelFile.levelCount = static_cast<int16_t>(count - 1);
     clearCellTimers();
-    int16_t count = static_cast<int16_t>(levelFile.levelCount - 1);
-    for (int b = n; b <= count; ++b) {
-        if (moveLevelRecord(b + 1, b) != LEVEL_OK) return LEVEL_IO_FAILED;
-        // Level n's record is overwritten now: its pictures go, and each
-        // following level's pictures take the name just freed.
-        if (b == n) deleteLevelPictures(n);
-        renameLevelPictures(b + 1, b);
-    }
-    if (writeCount(count) != LEVEL_OK) return LEVEL_IO_FAILED;
-    levelFile.levelCount = count;
-    if (n > count) deleteLevelPictures(n);  // the last level: nothing moved over it
+    // The state holds what the levels' moving left there: the former last
+    // level under its former number (unchanged when that one was deleted).
+    if (n < count) putRecordIntoState(last, false);
     return LEVEL_OK;
 }
 
@@ -325,6 +432,11 @@ int findLevelByPassword(const char* password) {
         return 1;
     }
     return 0;
+}
+
+int makeLevelPictureFolder() {
+    if (dosNameExists(PICTURE_FOLDER)) return LEVEL_OK;
+    return dosMakeFolder(PICTURE_FOLDER) == 0 ? LEVEL_OK : LEVEL_IO_FAILED;
 }
 
 void levelPictureName(int n, const char* extension, char* name) {

@@ -4,8 +4,8 @@
 // writes store the game state back. Insert and delete move the levels'
 // picture files along with their records.
 //
-// Results: 0 success; LEVEL_IO_FAILED (-1) positioning, writing or the
-// file itself failed; LEVEL_OUT_OF_RANGE (-2) no such level;
+// Results: 0 success; LEVEL_IO_FAILED (-1) positioning, reading a whole
+// record, writing or the file itself failed; LEVEL_OUT_OF_RANGE (-2) no such level;
 // LEVEL_NUMBER_MISMATCH (-3) the stored number is not the level's position.
 #pragma once
 
@@ -51,20 +51,23 @@ void decodeLevelRecord(const uint8_t bytes[LEVEL_RECORD_SIZE], LevelRecord* reco
 struct LevelFile {
     int handle;          // -1 while not open
     int16_t levelCount;
+    bool readOnly = false;  // opened for reading only: every write fails
 };
 extern LevelFile levelFile;
 
 // The reserved bytes of the level last loaded, written back with it.
 extern uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE];
 
-// Opens the file, creating it (holding the in-memory count) when missing.
+// Opens the file, for reading only when writing is refused; creates it
+// (holding the in-memory count) only when no entry of its name is there.
 int openLevelFile();
 void closeLevelFile();
 
 // Puts level n into the game state (with the play mode applied); in play
-// with music on it also changes to the level's song.
+// with music on it also changes to the level's song. A record the file does
+// not hold whole gives -1 and leaves the level in the state as it was.
 int loadLevel(int n);
-// Puts only level n's 98 layout bytes into the Board.
+// Puts only level n's 98 layout bytes into the Board (-1 as for loadLevel).
 int loadLayout(int n);
 // Stores the game state as level n (n = levelCount + 1 extends the file).
 // The record (and likewise the count whenever it changes) is written into a
@@ -73,13 +76,14 @@ int loadLayout(int n);
 int writeLevel(int n);
 // Stores the game state as a new last level.
 int appendLevel();
-// Moves levels n..levelCount one place up and stores an empty level at n.
-// Stored values move unchanged whatever the play mode. A failed step ends the
-// operation with -1 (nothing moved back); the count changes only once the
-// file holds it.
+// Moves levels n..levelCount one place up and stores an empty level at n;
+// the state then holds that level. Stored values move unchanged whatever
+// the play mode. Records and pictures change together or not at all
+// (level_change.h): on -1 every file is as it was.
 int insertLevel(int n);
 // Removes level n, moving the levels behind it one place down; the file is
-// not shortened. Failures as for insertLevel.
+// not shortened. The state then holds the former last level under its
+// former number. All or nothing as for insertLevel.
 int deleteLevel(int n);
 // Empties the board; power-ups 3 each, time 100.
 void clearLayout();
@@ -91,6 +95,10 @@ int findLevelByPassword(const char* password);
 // "PICTURES\<n><extension>" into name (at least 24 bytes).
 constexpr int LEVEL_PICTURE_NAME_SIZE = 24;
 void levelPictureName(int n, const char* extension, char* name);
+// Creates the folder "PICTURES" when nothing of that name is there: 0, or
+// -1 when it could not be made. An entry of that name that is no folder is
+// left alone (a picture written into it then fails).
+int makeLevelPictureFolder();
 // Deletes level n's picture files; renames level from's picture files to
 // level to's names. Missing files are skipped.
 void deleteLevelPictures(int n);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/host.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ uint32_t lastTickCount = 0xFFFFFFFF;
 
 // Seconds since midnight (any day) of the host clock now.
 double secondsSinceMidnight(HostBackend* host) {
-    return host->startTimeOfDay() + host->now();
+    return runStartTimeOfDay() + host->now();
 }
 
 }  // namespace
@@ -50,6 +51,13 @@ DosTime dosGetTime() {
 double hostSeconds() {
     HostBackend* host = hostBackend();
     return host ? host->now() : 0.0;
+}
+
+double runStartTimeOfDay() {
+    double seconds = 0;
+    if (scriptStartClock(seconds)) return seconds;
+    HostBackend* host = hostBackend();
+    return host ? host->startTimeOfDay() : 0.0;
 }
 
 void hostWait(double seconds) {

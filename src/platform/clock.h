@@ -19,6 +19,10 @@ DosTime dosGetTime();
 // Seconds on the host clock since the program started (monotonic).
 double hostSeconds();
 
+// Seconds since midnight when the host clock read 0: the input script's
+// clock line when it has one, else the backend's.
+double runStartTimeOfDay();
+
 // Wait the given time on the host clock, keeping the window, the input and
 // the script going meanwhile. Non-positive times return at once.
 void hostWait(double seconds);

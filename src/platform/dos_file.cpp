@@ -22,6 +22,10 @@ constexpr int64_t NO_WRITE_LIMIT = -1;
 std::vector<int> openFiles;  // host descriptor of handle FIRST_HANDLE + i, or -1
 int64_t writeBytesLeft = NO_WRITE_LIMIT;
 std::string lastHostPath;
+bool (*changeHook)(DosChange) = nullptr;
+
+// Whether a change may go ahead (fault injection asks the hook).
+bool changeAllowed(DosChange change) { return !changeHook || changeHook(change); }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -96,10 +100,11 @@ int descriptorOf(int handle) {
 
 // Opens a host path and hands out a handle; only regular files, as DOS opens.
 // The open itself never blocks (a FIFO or a device named by the player would
-// otherwise wait for a writer for ever); such a file is then refused.
+// otherwise wait for a writer for ever, and a terminal must not become the
+// program's own); such a file is then refused.
 int openHandle(const std::string& path, int flags) {
     if (path.empty()) return -1;
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -152,6 +157,7 @@ int dosOpen(const char* name, int mode) {
 }
 
 int dosCreate(const char* name) {
+    if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
     return openHandle(hostPathOf(name), O_RDWR | O_CREAT | O_TRUNC);
 }
 
@@ -160,14 +166,15 @@ int dosCreateNew(const char* name) {
     if (path.empty()) return -1;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || unlink(path.c_str()) != 0) return -1;
+        if (S_ISDIR(info.st_mode) || !changeAllowed(DOS_CHANGE_DELETE) || unlink(path.c_str()) != 0) return -1;
     }
+    if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
     return openHandle(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
 int dosFlush(int handle) {
     int fd = descriptorOf(handle);
-    if (fd < 0) return -1;
+    if (fd < 0 || !changeAllowed(DOS_CHANGE_FLUSH)) return -1;
     return fsync(fd) == 0 ? 0 : -1;
 }
 
@@ -189,6 +196,7 @@ int32_t dosRead(int handle, void* buffer, int32_t count) {
 int32_t dosWrite(int handle, const void* buffer, int32_t count) {
     int fd = descriptorOf(handle);
     if (fd < 0 || count < 0 || (count > 0 && !buffer)) return -1;
+    if (!changeAllowed(DOS_CHANGE_WRITE)) return -1;
     if (count == 0) return truncateAtPosition(fd);
     int32_t allowed = count;
     if (writeBytesLeft != NO_WRITE_LIMIT && writeBytesLeft < allowed) {
@@ -231,13 +239,21 @@ int dosDelete(const char* name) {
     std::string path = hostPathOf(name);
     struct stat info;
     if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+    if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
     return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int dosMakeFolder(const char* name) {
+    std::string path = hostPathOf(name);
+    if (path.empty() || entryExists(path) || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
 }
 
 int dosRename(const char* from, const char* to) {
     std::string source = hostPathOf(from);
     std::string target = hostPathOf(to);
     if (!entryExists(source) || target.empty() || entryExists(target)) return -1;
+    if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -245,6 +261,7 @@ int dosReplace(const char* from, const char* to) {
     std::string source = hostPathOf(from);
     std::string target = hostPathOf(to);
     if (!entryExists(source) || target.empty()) return -1;
+    if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -254,16 +271,32 @@ bool dosFileExists(const char* name) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-int dosMakeFolder(const char* name) {
-    std::string path = hostPathOf(name);
-    if (path.empty() || entryExists(path)) return -1;
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
+bool dosNameExists(const char* name) { return entryExists(hostPathOf(name)); }
+
+int dosLink(const char* from, const char* to) {
+    std::string source = hostPathOf(from);
+    std::string target = hostPathOf(to);
+    struct stat info;
+    if (source.empty() || lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    if (target.empty() || entryExists(target) || !changeAllowed(DOS_CHANGE_LINK)) return -1;
+    return link(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
-bool dosFolderExists(const char* name) {
-    std::string path = hostPathOf(name);
-    struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
+    std::string path = hostPathOf(folder);
+    // Pushed, not assigned, as above.
+    if (path.empty()) path.push_back('.');
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return -1;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    // The visitor may delete what it is shown: the folder is read first.
+    for (const std::string& name : names) visit(name.c_str(), context);
+    return static_cast<int>(names.size());
 }
 
 const char* dosHostPath(const char* name) {
@@ -281,3 +314,5 @@ void dosCloseAll() {
 void dosSetWriteLimit(int64_t bytes) {
     writeBytesLeft = bytes < 0 ? NO_WRITE_LIMIT : bytes;
 }
+
+void dosSetChangeHook(bool (*hook)(DosChange change)) { changeHook = hook; }

@@ -23,17 +23,25 @@ int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes writ
 int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1
 int dosClose(int handle);
 int dosDelete(const char* name);
+// DOS make directory: fails when any entry of that name is there.
+int dosMakeFolder(const char* name);
 // DOS rename: fails when `to` exists.
 int dosRename(const char* from, const char* to);
 // Puts `from` in the place of `to` in one step, replacing it if it exists
 // (for saving a new copy of a file beside the old one).
 int dosReplace(const char* from, const char* to);
 bool dosFileExists(const char* name);
-// Makes the folder `name` (DOS MKDIR): 0, or -1 when it cannot be made (an
-// entry of that name already exists, or its parent folder is missing).
-int dosMakeFolder(const char* name);
-// True when `name` is an existing folder.
-bool dosFolderExists(const char* name);
+// Whether any entry of that name is there (a file, a folder, a link, even a
+// dangling one): a name that is really free.
+bool dosNameExists(const char* name);
+// Gives the existing file `from` a second name `to` that shares its bytes
+// (no copy); fails when `to` exists or the file system has no such names.
+int dosLink(const char* from, const char* to);
+// Calls `visit` with the name of every entry in `folder` ("" or "." for the
+// current one; files, folders, links, but not "." and ".."), in no
+// particular order: the number of entries, or -1 when the folder cannot be
+// read.
+int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
 
 // The host path a DOS name stands for (an existing entry found by case, else
 // the name as written under the found folder).
@@ -46,3 +54,13 @@ void dosCloseAll();
 // have been written every write is cut short (0 fails the next write at
 // once); -1 turns it off.
 void dosSetWriteLimit(int64_t bytes);
+
+// Fault injection for tests: every call that changes a file or a folder
+// (create, write, flush, rename, replace, delete, link, making a folder,
+// which counts as a create; dosCreateNew asks
+// for the delete of an entry in its way, then for the create) first asks
+// `hook`, which fails it by returning false (or ends the process there);
+// nullptr turns it off.
+enum DosChange { DOS_CHANGE_CREATE, DOS_CHANGE_WRITE, DOS_CHANGE_FLUSH, DOS_CHANGE_RENAME,
+                 DOS_CHANGE_DELETE, DOS_CHANGE_LINK };
+void dosSetChangeHook(bool (*hook)(DosChange change));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,7 @@
 
 #ifdef PAIRPIX_HAVE_ADPLUG
 #include <adplug/nemuopl.h>
-#include <adplug/wemuopl.h>
+#include <adplug/woodyopl.h>
 #endif
 
 namespace {
@@ -32,6 +33,7 @@ constexpr int REG_TIMER1 = 0x02;
 constexpr int REG_TIMER2 = 0x03;
 constexpr int REG_TIMER_CONTROL = 0x04;
 constexpr int REG_RHYTHM = 0xBD;
+constexpr int REG_FEEDBACK = 0xC0;
 constexpr int MELODIC_VOICES = 9;
 
 // One of the chip's two timers: counts from its preset up to 256 in its
@@ -53,7 +55,8 @@ struct TimerInterrupt {
 
 struct FmChip {
 #ifdef PAIRPIX_HAVE_ADPLUG
-    std::unique_ptr<Copl> emulator;
+    std::unique_ptr<OPLChipClass> fast;  // FmChipKind::FAST, driven directly
+    std::unique_ptr<Copl> exact;         // FmChipKind::EXACT
 #endif
     bool stereo = false;       // the emulator writes interleaved pairs
     bool installed = false;
@@ -124,7 +127,8 @@ void writeChipRegister(int reg, int value) {
         noteKeyState(reg, value);
         chip.resting = false;
 #ifdef PAIRPIX_HAVE_ADPLUG
-        if (chip.emulator) chip.emulator->write(reg & 0xFF, value & 0xFF);
+        if (chip.fast) chip.fast->adlib_write(static_cast<Bitu>(reg & 0xFF), static_cast<Bit8u>(value));
+        if (chip.exact) chip.exact->write(reg & 0xFF, value & 0xFF);
 #endif
     }
     unlockAudio();
@@ -145,12 +149,81 @@ uint8_t readChipStatus() {
 
 const FmChipPorts chipPorts = {writeChipRegister, readChipStatus};
 
+#ifdef PAIRPIX_HAVE_ADPLUG
+// The fast emulator keeps synthesising an operator whose envelope has
+// fallen far below anything a 16-bit sample can show: a released note runs
+// on until its level is 160 dB down, and a decaying one as long as its key
+// is held. An operator whose last two outputs were zero and whose envelope
+// can reach, before its next key on, no more than a fraction of one output
+// step at its present volume is switched off: every sample it would still
+// have made is zero. (A released, decaying or sustained envelope only
+// falls, or holds; a decay ends at the sustain level.) A modulator whose
+// carrier is off is heard only through that carrier and is switched off
+// with it, its feedback cleared. The hi-hat, snare
+// and cymbal of rhythm mode are worked out together, their noise and phases
+// while any one of them runs: they are switched off all three at once.
+constexpr double LARGEST_WAVE_TIMES_TREMOLO = 16384.0 * 65536.0 / 16.0;
+constexpr int NOISE_DRUMS[3] = {7, 16, 17};  // hi-hat, snare, cymbal
+
+bool silentUntilKeyedOn(const op_type& op) {
+    if (op.op_state == OF_TYPE_OFF) return true;
+    if (op.op_state == OF_TYPE_ATT || op.cval != 0 || op.lastcval != 0) return false;
+    double highest = std::max(op.amp, op.step_amp);
+    if (op.op_state == OF_TYPE_DEC) highest = std::max(highest, op.sustain_level);
+    return highest * op.vol * LARGEST_WAVE_TIMES_TREMOLO < 1.0;
+}
+
+bool isNoiseDrum(int index) {
+    return std::find(std::begin(NOISE_DRUMS), std::end(NOISE_DRUMS), index) != std::end(NOISE_DRUMS);
+}
+
+void switchOff(op_type& op) { op.op_state = OF_TYPE_OFF; }
+
+// The modulator of a melodic voice that modulates (rather than adds to) a
+// carrier that is off.
+bool unheardModulator(const OPLChipClass& emulator, int voice, bool rhythmMode) {
+    if (rhythmMode && voice >= 6) return false;
+    bool additive = emulator.adlibreg[REG_FEEDBACK + voice] & 0x01;
+    return !additive && emulator.op[voice + MELODIC_VOICES].op_state == OF_TYPE_OFF &&
+           emulator.op[voice].op_state != OF_TYPE_OFF;
+}
+
+void endSilentOperators(OPLChipClass& emulator) {
+    bool rhythmMode = emulator.adlibreg[REG_RHYTHM] & 0x20;
+    for (int index = 0; index < 2 * MELODIC_VOICES; ++index) {
+        if (rhythmMode && isNoiseDrum(index)) continue;
+        if (silentUntilKeyedOn(emulator.op[index])) switchOff(emulator.op[index]);
+    }
+    for (int voice = 0; voice < MELODIC_VOICES; ++voice) {
+        if (!unheardModulator(emulator, voice, rhythmMode)) continue;
+        op_type& modulator = emulator.op[voice];
+        switchOff(modulator);
+        modulator.cval = 0;
+        modulator.lastcval = 0;
+    }
+    if (!rhythmMode) return;
+    for (int index : NOISE_DRUMS) {
+        if (!silentUntilKeyedOn(emulator.op[index])) return;
+    }
+    for (int index : NOISE_DRUMS) switchOff(emulator.op[index]);
+}
+
+void emulate(short* samples, int run) {
+    if (chip.fast) {
+        chip.fast->adlib_getsample(samples, run);
+        endSilentOperators(*chip.fast);
+    } else {
+        chip.exact->update(samples, run);
+    }
+}
+#endif
+
 // Adds run samples (run <= RENDER_CHUNK) of the emulator into mix.
 void synthesize(float* mix, int run) {
 #ifdef PAIRPIX_HAVE_ADPLUG
-    if (!chip.emulator || chip.resting) return;
+    if ((!chip.fast && !chip.exact) || chip.resting) return;
     short samples[RENDER_CHUNK * 2];
-    chip.emulator->update(samples, run);
+    emulate(samples, run);
     bool silent = true;
     for (int i = 0; i < run; ++i) {
         int value = chip.stereo ? (samples[2 * i] + samples[2 * i + 1]) / 2 : samples[i];
@@ -169,10 +242,19 @@ int64_t periodFor(uint32_t divisor) {
     return ticks * AUDIO_RATE;
 }
 
-// Samples before the next tick is due (at least 1).
-int samplesUntilTick(int wanted) {
+// Runs the interrupt up to the next tick and returns the samples that take,
+// at most wanted (the whole of wanted without an interrupt).
+int64_t runTimerUpTo(int64_t wanted) {
+    if (!interrupt.handler) return wanted;
+    while (interrupt.handler && interrupt.remaining <= 0) {
+        interrupt.remaining += interrupt.period;
+        interrupt.handler();
+    }
+    if (!interrupt.handler) return wanted;
     int64_t samples = (interrupt.remaining + FM_TIMER_CLOCK_HZ - 1) / FM_TIMER_CLOCK_HZ;
-    return static_cast<int>(std::clamp<int64_t>(samples, 1, wanted));
+    samples = std::clamp<int64_t>(samples, 1, wanted);
+    interrupt.remaining -= samples * FM_TIMER_CLOCK_HZ;
+    return samples;
 }
 
 void resetChipState() {
@@ -199,12 +281,13 @@ int installFmChip(FmChipKind kind) {
     lockAudio();
     resetChipState();
     if (kind == FmChipKind::EXACT) {
-        chip.emulator = std::make_unique<CNemuopl>(AUDIO_RATE);
+        chip.exact = std::make_unique<CNemuopl>(AUDIO_RATE);
+        chip.exact->init();
         chip.stereo = true;
     } else {
-        chip.emulator = std::make_unique<CWemuopl>(AUDIO_RATE, true, false);
+        chip.fast = std::make_unique<OPLChipClass>();
+        chip.fast->adlib_init(AUDIO_RATE, 1, 2);  // mono, 16-bit
     }
-    chip.emulator->init();
     chip.installed = true;
     unlockAudio();
     setFmChip(&chipPorts);
@@ -234,6 +317,17 @@ void removeFmChip() {
 
 bool fmChipInstalled() { return chip.installed; }
 
+int fmChipOperatorsRunning() {
+    int running = 0;
+#ifdef PAIRPIX_HAVE_ADPLUG
+    if (!chip.fast) return 0;
+    lockAudio();
+    for (int index = 0; index < 2 * MELODIC_VOICES; ++index) running += chip.fast->op[index].op_state != OF_TYPE_OFF;
+    unlockAudio();
+#endif
+    return running;
+}
+
 void setFmTimerHandler(void (*handler)(), uint32_t divisor) {
     lockAudio();
     int64_t period = periodFor(divisor);
@@ -250,16 +344,13 @@ void setFmTimerHandler(void (*handler)(), uint32_t divisor) {
 
 void renderFmChip(float* mix, int count) {
     while (count > 0) {
-        if (interrupt.handler && interrupt.remaining <= 0) {
-            interrupt.remaining += interrupt.period;
-            interrupt.handler();
-            continue;
-        }
-        int run = std::min(count, RENDER_CHUNK);
-        if (interrupt.handler) run = samplesUntilTick(run);
+        int run = static_cast<int>(runTimerUpTo(std::min(count, RENDER_CHUNK)));
         synthesize(mix, run);
-        if (interrupt.handler) interrupt.remaining -= int64_t(run) * FM_TIMER_CLOCK_HZ;
         mix += run;
         count -= run;
     }
+}
+
+void advanceFmChip(int64_t count) {
+    while (count > 0) count -= runTimerUpTo(count);
 }

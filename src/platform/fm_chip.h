@@ -4,6 +4,10 @@
 //
 // The chip's own timers (registers 2, 3 and 4) are kept from the host clock
 // so that the usual detection through the status port finds the chip.
+//
+// The fast emulator is driven directly, so that operators whose envelope
+// can no longer make a sample of output are switched off rather than
+// synthesised until their release has run 160 dB down.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,10 @@ void removeFmChip();
 
 bool fmChipInstalled();
 
+// How many of the fast emulator's 18 operators are still being synthesised
+// (0 with the exact emulator or none). For tests and benchmarks.
+int fmChipOperatorsRunning();
+
 // The driver's timer interrupt: handler runs FM_TIMER_CLOCK_HZ / divisor
 // times per second of audio, between the chip's samples and under the audio
 // lock. A new divisor for the same handler takes effect at once (the next
@@ -45,3 +53,9 @@ void setFmTimerHandler(void (*handler)(), uint32_t divisor);
 // audio source; benchmarks and tests call it directly. Without an emulator
 // only the timer interrupt runs.
 void renderFmChip(float* mix, int count);
+
+// Moves the chip through count samples without synthesising them: the timer
+// interrupt runs exactly where renderFmChip would run it and the register
+// writes reach the chip as before; only the sound is not made. For runs
+// that nobody listens to.
+void advanceFmChip(int64_t count);

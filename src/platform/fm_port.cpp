@@ -17,6 +17,8 @@ void setFmChip(const FmChipPorts* chip) {
     selectedRegister = 0;
 }
 
+const FmChipPorts* currentFmChip() { return fmChip; }
+
 void fmPortWrite(uint16_t port, uint8_t value) {
     if (port == FM_ADDRESS_PORT) {
         selectedRegister = value;

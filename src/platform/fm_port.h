@@ -10,6 +10,7 @@ struct FmChipPorts {
     uint8_t (*readStatus)();
 };
 void setFmChip(const FmChipPorts* chip);  // nullptr: no chip
+const FmChipPorts* currentFmChip();
 
 void fmPortWrite(uint16_t port, uint8_t value);
 uint8_t fmPortRead(uint16_t port);

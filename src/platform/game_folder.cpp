@@ -420,5 +420,6 @@ int enterGameFolder() {
     reportFill(player, report);
     anchorEnvironmentPath("PAIRPIX_SCRIPT", start);
     anchorEnvironmentPath("PAIRPIX_WAV", start);
+    anchorEnvironmentPath("PAIRPIX_RECORD", start);
     return result;
 }

@@ -58,8 +58,9 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
 // current directory stays where the game is when it is a game folder of the
 // player's own (not the built-in data, the player's folder nor the home
 // folder); otherwise the player's folder is filled from the
-// built-in data and entered. Relative paths in PAIRPIX_SCRIPT and
-// PAIRPIX_WAV keep naming files of the folder the program was started in.
+// built-in data and entered. Relative paths in PAIRPIX_SCRIPT, PAIRPIX_WAV
+// and PAIRPIX_RECORD keep naming files of the folder the program was started
+// in.
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER
 // means the game cannot start.
 int enterGameFolder();

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "platform/audio.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/script.h"
+#include "platform/wav_stream.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr uint32_t DEFAULT_SEED = 1;
 // Virtual seconds the program has to end after a quit before it is stopped.
 constexpr double QUIT_GRACE = 60.0;
 constexpr int STATUS_STOPPED = 3;
-constexpr int DISCARD_CHUNK = 4096;
+constexpr int RECORD_CHUNK = 4096;
 
 int64_t toNanoseconds(double seconds) {
     return std::llround(std::min(seconds, LONGEST_WAIT) * NANOSECONDS_PER_SECOND);
@@ -96,7 +96,9 @@ public:
         : startOfDay(startOfDayFromEnvironment()),
           timeLimit(timeLimitFromEnvironment()),
           seed(seedFromEnvironment()),
-          wavPath(hostEnv("PAIRPIX_WAV")) {}
+          wavPath(hostEnv("PAIRPIX_WAV")) {
+        startWav();
+    }
 
     ~HeadlessBackend() override { finishWav(); }
 
@@ -136,7 +138,8 @@ private:
     double timeLimit;
     uint32_t seed;
     std::string wavPath;
-    std::vector<int16_t> samples;
+    WavStream wav;
+    bool wavFullReported = false;
     int64_t renderedSamples = 0;
     bool quitNoticed = false;
     int64_t quitNoticedAt = 0;
@@ -177,38 +180,49 @@ private:
         throw ProgramExit{STATUS_STOPPED};
     }
 
-    // The FM chip (with the driver's timer interrupt) is rendered as the
-    // clock advances, so that music runs the same with and without a sound
-    // file; without one its samples are dropped and the speaker is left
-    // alone.
+    // The sound is rendered as the clock advances and streamed into the
+    // recording. Without one, the FM chip is not synthesised at all: only
+    // the driver's timer interrupt runs, at the same sample positions, so
+    // that the music plays its register writes exactly as it would with a
+    // recording.
     void renderAudioUntilNow() {
         // Sample s plays at s / AUDIO_RATE seconds: 441 samples per 10 ms.
         int64_t wanted = clock / 10000000 * 441 + clock % 10000000 * 441 / 10000000;
         if (wanted <= renderedSamples) return;
-        if (wavPath.empty()) {
-            discardFmAudio(wanted);
+        if (!wav.file) {
+            advanceFmChip(static_cast<int64_t>(wanted - renderedSamples));
+            renderedSamples = wanted;
             return;
         }
-        samples.resize(static_cast<size_t>(wanted));
-        mixAudio(samples.data() + renderedSamples, static_cast<int>(wanted - renderedSamples),
-                 renderedSamples);
-        renderedSamples = wanted;
-    }
-
-    void discardFmAudio(int64_t wanted) {
-        float scratch[DISCARD_CHUNK];
+        int16_t chunk[RECORD_CHUNK];
         while (renderedSamples < wanted) {
-            int count = static_cast<int>(std::min<int64_t>(DISCARD_CHUNK, wanted - renderedSamples));
-            std::fill(scratch, scratch + count, 0.0f);
-            renderFmChip(scratch, count);
+            int count = static_cast<int>(std::min<int64_t>(RECORD_CHUNK, wanted - renderedSamples));
+            mixAudio(chunk, count, renderedSamples);
+            appendWavStream(wav, chunk, static_cast<size_t>(count));
             renderedSamples += count;
         }
+        reportFullWav();
+    }
+
+    void startWav() {
+        if (wavPath.empty()) return;
+        if (openWavStream(wav, wavPath, AUDIO_RATE) != 0) {
+            std::fprintf(stderr, "pairpix: cannot write the sound file %s\n", wavPath.c_str());
+        }
+    }
+
+    void reportFullWav() {
+        if (!wav.full || wavFullReported) return;
+        wavFullReported = true;
+        std::fprintf(stderr, "pairpix: the sound file %s is full (4 GiB); the rest of the run is not in it\n",
+                     wavPath.c_str());
     }
 
     void finishWav() {
-        if (wavPath.empty()) return;
+        if (!wav.file) return;
         renderAudioUntilNow();
-        if (!writeWav(wavPath, samples, AUDIO_RATE)) {
+        bool full = wav.full;
+        if (closeWavStream(wav) != 0 && !full) {
             std::fprintf(stderr, "pairpix: cannot write the sound file %s\n", wavPath.c_str());
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/dos_file.h"
 #include "platform/fm_chip.h"
+#include "platform/recorder.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
 
@@ -69,8 +70,14 @@ int runHosted(int argc, char** argv, int (*program)(int, char**),
     clearSpeaker();
     setAudioSource(nullptr);
     installBackend(backend);
+    if (!startRecordingFromEnvironment()) {
+        installBackend(nullptr);
+        clearScript();
+        return 2;
+    }
     installHostFmChip();
     int status = runProgram(argc, argv, program);
+    stopRecording();
     // Deleting the backend finishes its output (the sound file, the window).
     installBackend(nullptr);
     removeFmChip();
@@ -79,7 +86,10 @@ int runHosted(int argc, char** argv, int (*program)(int, char**),
     return status;
 }
 
-void requestQuit() { quitAsked = true; }
+void requestQuit() {
+    if (!quitAsked) recordQuit();
+    quitAsked = true;
+}
 
 bool quitRequested() { return quitAsked; }
 

@@ -25,7 +25,16 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
-// The RIFF header of a 16-bit mono PCM file with dataBytes of samples.
+bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+}  // namespace
+
 std::vector<uint8_t> wavHeader(uint32_t dataBytes, uint32_t sampleRate) {
     constexpr uint16_t PCM_FORMAT = 1;
     constexpr uint16_t CHANNELS = 1;
@@ -47,16 +56,6 @@ std::vector<uint8_t> wavHeader(uint32_t dataBytes, uint32_t sampleRate) {
     putLittle32(header, dataBytes);
     return header;
 }
-
-bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-}  // namespace
 
 bool writePng(const std::string& path, const RgbImage& image) {
     if (image.width <= 0 || image.height <= 0) return false;

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/host.h"
+#include "platform/recorder.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void setKeyboardHookInstalled(bool installed) {
 bool keyboardHookInstalled() { return hookInstalled; }
 
 void enterKey(uint8_t scan, uint8_t character) {
+    recordKey(scan, character);
     // Num Lock and Scroll Lock, and Pause and Ctrl+Break which arrive with
     // the same make codes, are acknowledged and kept from the BIOS.
     if (scan == SCAN_NUMLOCK || scan == SCAN_SCROLLLOCK) return;

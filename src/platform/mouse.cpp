@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/host.h"
+#include "platform/recorder.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ void mouseSetMickeyRatio(int16_t horizontal, int16_t vertical) {
 void setMouseAttached(bool isAttached) { attached = isAttached; }
 
 void enterMouseMove(int x, int y) {
+    recordMouseMove(x, y);
     MouseSample sample = latestSample();
     sample.x = std::clamp(x, -HOST_PIXEL_LIMIT, HOST_PIXEL_LIMIT) * UNITS_PER_PIXEL;
     sample.y = std::clamp(y, -HOST_PIXEL_LIMIT, HOST_PIXEL_LIMIT) * UNITS_PER_PIXEL;
@@ -156,6 +158,7 @@ void enterMouseMove(int x, int y) {
 }
 
 void enterMouseButton(MouseButton button, bool down) {
+    recordMouseButton(button, down);
     MouseSample sample = latestSample();
     uint16_t buttons = down ? (sample.buttons | button) : (sample.buttons & ~button);
     if (buttons == sample.buttons) return;

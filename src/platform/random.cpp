@@ -2,6 +2,8 @@
 #include "platform/random.h"
 
 #include "platform/host.h"
+#include "platform/recorder.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ int nextRandom() {
 }
 
 uint32_t timeSeed() {
-    HostBackend* host = hostBackend();
-    return host ? host->randomSeed() : 1;
+    uint32_t seed = 1;
+    if (!takeScriptSeed(seed)) {
+        HostBackend* host = hostBackend();
+        seed = host ? host->randomSeed() : 1;
+    }
+    recordSeed(seed);
+    return seed;
 }

@@ -6,5 +6,6 @@
 void seedRandom(uint32_t seed);
 int nextRandom();  // 0..32767
 
-// A seed from the current time (the headless backend gives its fixed seed).
+// A seed from the current time (the headless backend gives its fixed seed,
+// an input script's seed lines come first).
 uint32_t timeSeed();

@@ -1,24 +1,39 @@
 // The input script: parsing, the pending commands and their effects.
 #include "platform/script.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/gamepad.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/recorder.h"
 
 namespace {
 
 std::vector<ScriptCommand> pendingCommands;
 size_t nextCommand = 0;
 
+// The settings of the installed script: the seeds handed out in turn and
+// the time of day the clock starts at.
+std::vector<uint32_t> scriptSeeds;
+size_t nextSeed = 0;
+bool hasScriptClock = false;
+double scriptClockSeconds = 0;
+
 constexpr int64_t MAX_WAIT_MS = 1000000000;  // about 11 days
+constexpr int64_t NANOSECONDS_PER_MS = 1000000;
+constexpr int MAX_WAIT_DECIMALS = 6;  // a nanosecond
+// Waits add up to at most this (about 146 years); later commands never come.
+constexpr int64_t MAX_ELAPSED_NS = int64_t(1) << 62;
+constexpr int MAX_CLOCK_DECIMALS = 6;  // a microsecond
 constexpr int64_t MAX_COORDINATE = 32767;
 constexpr size_t MAX_QUOTED_LENGTH = 32;
 
@@ -185,6 +200,47 @@ bool resolveKey(const std::string& name, KeyPress& out, std::string& problem) {
     return false;
 }
 
+// The key word a press enters, before the keyboard's filter.
+uint16_t keyWordOf(const KeyPress& press) {
+    if (press.typed) {
+        uint8_t character = static_cast<uint8_t>(press.character);
+        return static_cast<uint16_t>(scanCodeForCharacter(press.character) << 8 | character);
+    }
+    return static_cast<uint16_t>(press.scan << 8 | press.code);
+}
+
+// The key names a recording may use, in the order a reader finds plainest.
+std::vector<std::string> keyNamesInOrder() {
+    std::vector<std::string> names;
+    for (char c = '!'; c <= '~'; ++c) names.push_back(std::string(1, c));
+    for (const NamedKey& key : NAMED_KEYS) names.push_back(key.name);
+    for (const char* prefix : {"shift+", "ctrl+", "alt+"}) {
+        for (const NamedKey& key : NAMED_KEYS) names.push_back(std::string(prefix) + key.name);
+        for (char c = '0'; c <= 'z'; ++c) {
+            if (isDigit(c) || (c >= 'a' && c <= 'z')) names.push_back(std::string(prefix) + c);
+        }
+    }
+    return names;
+}
+
+// For each key word a name enters, the first such name in that order.
+std::unordered_map<uint16_t, std::string> makeKeyNameTable() {
+    std::unordered_map<uint16_t, std::string> table;
+    for (const std::string& name : keyNamesInOrder()) {
+        KeyPress press;
+        std::string problem;
+        if (resolveKey(name, press, problem)) table.emplace(keyWordOf(press), name);
+    }
+    return table;
+}
+
+// Empty when no name enters the word.
+std::string keyNameFor(uint16_t word) {
+    static const std::unordered_map<uint16_t, std::string> table = makeKeyNameTable();
+    auto found = table.find(word);
+    return found == table.end() ? std::string() : found->second;
+}
+
 void pressKey(const KeyPress& press) {
     if (press.typed) {
         enterCharacter(press.character);
@@ -212,6 +268,75 @@ bool parseInteger(const std::string& text, int64_t minimum, int64_t maximum, int
     if (negative) value = -value;
     if (value < minimum || value > maximum) return false;
     out = value;
+    return true;
+}
+
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    return lowerCase(c) - 'a' + 10;
+}
+
+// Digits only, at most maxDigits of them, as a fraction scaled to
+// 10^maxDigits ("25" of 6 digits is 250000).
+bool parseDecimals(const std::string& text, int maxDigits, int64_t& out) {
+    if (text.empty() || text.size() > static_cast<size_t>(maxDigits)) return false;
+    int64_t value = 0;
+    for (int i = 0; i < maxDigits; ++i) {
+        char c = i < static_cast<int>(text.size()) ? text[i] : '0';
+        if (!isDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+// Milliseconds with up to six decimals, as nanoseconds.
+bool parseWaitTime(const std::string& text, int64_t& nanoseconds) {
+    size_t point = text.find('.');
+    int64_t whole = 0;
+    if (!parseInteger(text.substr(0, point), 0, MAX_WAIT_MS, whole)) return false;
+    int64_t fraction = 0;
+    if (point != std::string::npos && !parseDecimals(text.substr(point + 1), MAX_WAIT_DECIMALS, fraction)) {
+        return false;
+    }
+    nanoseconds = whole * NANOSECONDS_PER_MS + fraction;
+    return true;
+}
+
+bool parseTwoDigits(const std::string& text, size_t at, int maximum, int& out) {
+    if (at + 2 > text.size() || !isDigit(text[at]) || !isDigit(text[at + 1])) return false;
+    out = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    return out <= maximum;
+}
+
+// HH:MM:SS with up to six decimals of a second, as seconds since midnight.
+bool parseClockTime(const std::string& text, double& seconds) {
+    int hours = 0, minutes = 0, wholeSeconds = 0;
+    if (text.size() < 8 || text[2] != ':' || text[5] != ':' || !parseTwoDigits(text, 0, 23, hours) ||
+        !parseTwoDigits(text, 3, 59, minutes) || !parseTwoDigits(text, 6, 59, wholeSeconds)) {
+        return false;
+    }
+    int64_t microseconds = 0;
+    if (text.size() > 8 && (text[8] != '.' || !parseDecimals(text.substr(9), MAX_CLOCK_DECIMALS, microseconds))) {
+        return false;
+    }
+    seconds = hours * 3600.0 + minutes * 60.0 + wholeSeconds + static_cast<double>(microseconds) / 1e6;
+    return true;
+}
+
+// Four hexadecimal digits: the scan code, then the character.
+bool parseKeyWord(const std::string& text, uint16_t& word) {
+    if (text.size() != 4) return false;
+    uint16_t value = 0;
+    for (char c : text) {
+        if (!isHexDigit(c)) return false;
+        value = static_cast<uint16_t>(value << 4 | hexValue(c));
+    }
+    word = value;
     return true;
 }
 
@@ -263,6 +388,7 @@ std::string quoted(const std::string& word) {
 struct LineReader {
     int line = 0;
     std::string error;
+    bool clockGiven = false;
 
     bool fail(const std::string& message) {
         error = "line " + std::to_string(line) + ": " + message;
@@ -311,6 +437,26 @@ bool checkTypedText(LineReader& reader, const std::string& text) {
     return true;
 }
 
+bool checkKeyWord(LineReader& reader, const std::string& word) {
+    uint16_t value = 0;
+    if (parseKeyWord(word, value)) return true;
+    return reader.fail("bad key word " + quoted(word) + " (four hexadecimal digits)");
+}
+
+bool checkSeed(LineReader& reader, const std::string& word) {
+    int64_t value = 0;
+    if (parseInteger(word, 0, UINT32_MAX, value)) return true;
+    return reader.fail("bad seed " + quoted(word) + " (0 to 4294967295)");
+}
+
+bool checkClock(LineReader& reader, const std::string& word) {
+    if (reader.clockGiven) return reader.fail("the clock is given twice");
+    double seconds = 0;
+    if (!parseClockTime(word, seconds)) return reader.fail("bad clock " + quoted(word) + " (HH:MM:SS)");
+    reader.clockGiven = true;
+    return true;
+}
+
 // Checks the arguments of one command verb.
 bool checkCommand(LineReader& reader, const ScriptCommand& command) {
     const std::string& verb = command.verb;
@@ -318,6 +464,11 @@ bool checkCommand(LineReader& reader, const ScriptCommand& command) {
     if (verb == "key") {
         return checkArgumentCount(reader, verb, args, 1, 1) && checkKey(reader, args[0]);
     }
+    if (verb == "keyword") {
+        return checkArgumentCount(reader, verb, args, 1, 1) && checkKeyWord(reader, args[0]);
+    }
+    if (verb == "seed") return checkArgumentCount(reader, verb, args, 1, 1) && checkSeed(reader, args[0]);
+    if (verb == "clock") return checkArgumentCount(reader, verb, args, 1, 1) && checkClock(reader, args[0]);
     if (verb == "type") return checkTypedText(reader, args[0]);
     if (verb == "move") {
         return checkArgumentCount(reader, verb, args, 2, 2) && checkCoordinate(reader, args[0]) &&
@@ -357,8 +508,8 @@ bool readArguments(LineReader& reader, const std::string& verb, const std::strin
     return true;
 }
 
-// Reads one line; a command is appended to out, a wait added to elapsedMs.
-bool parseLine(LineReader& reader, const std::string& text, int64_t& elapsedMs,
+// Reads one line; a command is appended to out, a wait added to elapsedNs.
+bool parseLine(LineReader& reader, const std::string& text, int64_t& elapsedNs,
                std::vector<ScriptCommand>& out) {
     size_t start = 0;
     while (start < text.size() && isBlank(text[start])) ++start;
@@ -373,16 +524,16 @@ bool parseLine(LineReader& reader, const std::string& text, int64_t& elapsedMs,
     command.line = reader.line;
     if (!readArguments(reader, verb, rest, command.args)) return false;
     if (verb == "wait") {
-        int64_t ms = 0;
+        int64_t nanoseconds = 0;
         if (!checkArgumentCount(reader, verb, command.args, 1, 1)) return false;
-        if (!parseInteger(command.args[0], 0, MAX_WAIT_MS, ms)) {
+        if (!parseWaitTime(command.args[0], nanoseconds)) {
             return reader.fail("bad number " + quoted(command.args[0]));
         }
-        elapsedMs += ms;
+        elapsedNs = std::min(elapsedNs + nanoseconds, MAX_ELAPSED_NS);
         return true;
     }
     if (!checkCommand(reader, command)) return false;
-    command.time = static_cast<double>(elapsedMs) / 1000.0;
+    command.time = static_cast<double>(elapsedNs) / 1e9;
     out.push_back(command);
     return true;
 }
@@ -418,7 +569,7 @@ MouseButton buttonOrLeft(const std::vector<std::string>& args, size_t index) {
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
     std::vector<ScriptCommand> commands;
     LineReader reader;
-    int64_t elapsedMs = 0;
+    int64_t elapsedNs = 0;
     size_t position = 0;
     while (position <= text.size()) {
         size_t end = text.find('\n', position);
@@ -426,7 +577,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         std::string line = text.substr(position, end - position);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++reader.line;
-        if (!parseLine(reader, line, elapsedMs, commands)) {
+        if (!parseLine(reader, line, elapsedNs, commands)) {
             error = reader.error;
             return false;
         }
@@ -456,6 +607,34 @@ bool loadScriptFromEnvironment() {
     return true;
 }
 
+std::string keyCommandText(uint8_t scan, uint8_t character) {
+    uint16_t word = static_cast<uint16_t>(scan << 8 | character);
+    std::string name = keyNameFor(word);
+    if (!name.empty()) return "key " + name;
+    char text[16];
+    std::snprintf(text, sizeof text, "keyword %04X", word);
+    return text;
+}
+
+std::string scriptCommandText(const ScriptCommand& command) {
+    std::string text = command.verb;
+    for (const std::string& arg : command.args) text += " " + arg;
+    return text;
+}
+
+bool takeScriptSeed(uint32_t& seed) {
+    if (scriptSeeds.empty()) return false;
+    seed = scriptSeeds[std::min(nextSeed, scriptSeeds.size() - 1)];
+    if (nextSeed < scriptSeeds.size()) ++nextSeed;
+    return true;
+}
+
+bool scriptStartClock(double& secondsSinceMidnight) {
+    if (!hasScriptClock) return false;
+    secondsSinceMidnight = scriptClockSeconds;
+    return true;
+}
+
 void runScriptUntil(double now) {
     while (nextCommand < pendingCommands.size() && pendingCommands[nextCommand].time <= now) {
         ScriptCommand command = pendingCommands[nextCommand++];
@@ -469,12 +648,16 @@ double nextScriptTime() {
 }
 
 void runScriptCommand(const ScriptCommand& command) {
+    RecordedScriptCommand recorded(command);
     const std::string& verb = command.verb;
     const std::vector<std::string>& args = command.args;
+    uint16_t word = 0;
     if (verb == "key" && args.size() == 1) {
         KeyPress press;
         std::string problem;
         if (resolveKey(args[0], press, problem)) pressKey(press);
+    } else if (verb == "keyword" && args.size() == 1 && parseKeyWord(args[0], word)) {
+        enterKey(static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF));
     } else if (verb == "type" && args.size() == 1) {
         for (char c : args[0]) enterCharacter(c);
     } else if (verb == "move" && args.size() == 2) {
@@ -499,12 +682,33 @@ void runScriptCommand(const ScriptCommand& command) {
     }
 }
 
+// Takes a setting out of the commands: true for seed and clock lines.
+bool takeSetting(const ScriptCommand& command) {
+    if (command.args.size() != 1) return false;
+    if (command.verb == "seed") {
+        int64_t seed = 0;
+        if (parseInteger(command.args[0], 0, UINT32_MAX, seed)) scriptSeeds.push_back(static_cast<uint32_t>(seed));
+        return true;
+    }
+    if (command.verb == "clock") {
+        hasScriptClock = parseClockTime(command.args[0], scriptClockSeconds) || hasScriptClock;
+        return true;
+    }
+    return false;
+}
+
 void installScript(const std::vector<ScriptCommand>& commands) {
-    pendingCommands = commands;
-    nextCommand = 0;
+    clearScript();
+    for (const ScriptCommand& command : commands) {
+        if (!takeSetting(command)) pendingCommands.push_back(command);
+    }
 }
 
 void clearScript() {
     pendingCommands.clear();
     nextCommand = 0;
+    scriptSeeds.clear();
+    nextSeed = 0;
+    hasScriptClock = false;
+    scriptClockSeconds = 0;
 }

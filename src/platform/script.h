@@ -1,11 +1,12 @@
 // The input script (PAIRPIX_SCRIPT): one command a line, run on the game's
 // clock. Works with both backends.
 //
-//   wait MS          let the game run MS milliseconds
+//   wait MS          let the game run MS milliseconds (up to six decimals)
 //   key K            press and release one key: a character or a name
 //                    (enter esc space backspace tab up down left right
 //                    home end pageup pagedown insert del f1..f12 pause
 //                    scrolllock numlock), or ctrl+K / alt+K / shift+K
+//   keyword HHHH     a key by its BIOS key word: scan code, then character
 //   type TEXT        each character of the rest of the line
 //   move X Y         mouse to screen pixel (X, Y)
 //   down B / up B    button left, right or middle
@@ -14,15 +15,22 @@
 //                    leftshoulder rightshoulder up down left right)
 //   shot FILE        save the current screen as a PNG
 //   quit             as closing the window
+//   seed N           the seed handed to the random generator; several
+//                    lines give the seeds of successive seedings in turn
+//                    (the last one stays)
+//   clock HH:MM:SS   the time of day the game's clock starts at (up to six
+//                    decimals of a second)
 //   # ...            comment
+// Seed and clock lines are settings of the whole run wherever they stand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct ScriptCommand {
     double time;            // seconds on the game's clock when it takes effect
-    std::string verb;       // key, type, move, down, up, click, pad, shot, quit
+    std::string verb;       // key, keyword, type, move, down, up, click, pad, shot, quit, seed, clock
     std::vector<std::string> args;
     int line;
 };
@@ -45,8 +53,23 @@ double nextScriptTime();
 void runScriptCommand(const ScriptCommand& command);
 
 // Installs parsed commands as the pending script (their times count from 0
-// on the game's clock), replacing any other.
+// on the game's clock), replacing any other; seed and clock lines become the
+// script's settings.
 void installScript(const std::vector<ScriptCommand>& commands);
 
-// Drops the pending script.
+// Drops the pending script and its settings.
 void clearScript();
+
+// The installed script's next seed (the last one once all are used); false
+// when it gives none.
+bool takeScriptSeed(uint32_t& seed);
+
+// The installed script's start of the clock; false when it gives none.
+bool scriptStartClock(double& secondsSinceMidnight);
+
+// A command line that enters the key word (scan, character) when run: a key
+// name where one enters exactly that word, else a keyword line.
+std::string keyCommandText(uint8_t scan, uint8_t character);
+
+// A parsed command written back as a line that parses to the same command.
+std::string scriptCommandText(const ScriptCommand& command);

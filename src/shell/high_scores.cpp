@@ -91,6 +91,7 @@ void drawEntry(int i) {
 }  // namespace
 
 HighScoreTable highScores = defaultTable();
+bool highScoreFileKept = false;
 
 void setDefaultHighScores() { highScores = defaultTable(); }
 
@@ -111,9 +112,13 @@ void decodeHighScores(const uint8_t* bytes, int32_t length, HighScoreTable* tabl
 }
 
 void loadHighScores(const char* fileName) {
+    highScoreFileKept = false;
     int handle = dosOpen(fileName, DOS_READ);
     if (handle < 0) {
-        saveHighScores(fileName);
+        // Only a table that is really missing is made afresh; a file that is
+        // there but does not open is the player's and stays.
+        if (dosNameExists(fileName)) highScoreFileKept = true;
+        else saveHighScores(fileName);
         return;
     }
     uint8_t bytes[HIGH_SCORE_FILE_SIZE];
@@ -123,17 +128,19 @@ void loadHighScores(const char* fileName) {
 }
 
 int saveHighScores(const char* fileName) {
+    if (highScoreFileKept) return -1;
     char newCopy[SAVE_NAME_SIZE];
     if (std::strlen(fileName) + std::strlen(NEW_COPY_SUFFIX) >= sizeof newCopy) return -1;
     std::snprintf(newCopy, sizeof newCopy, "%s%s", fileName, NEW_COPY_SUFFIX);
 
     uint8_t bytes[HIGH_SCORE_FILE_SIZE];
     encodeHighScores(highScores, bytes);
-    int handle = dosCreate(newCopy);
+    int handle = dosCreateNew(newCopy);
     if (handle < 0) return -1;
-    int32_t written = dosWrite(handle, bytes, HIGH_SCORE_FILE_SIZE);
-    int closed = dosClose(handle);
-    if (written != HIGH_SCORE_FILE_SIZE || closed != 0 || dosReplace(newCopy, fileName) != 0) {
+    bool written = dosWrite(handle, bytes, HIGH_SCORE_FILE_SIZE) == HIGH_SCORE_FILE_SIZE && dosFlush(handle) == 0;
+    if (dosClose(handle) != 0) written = false;
+    // A link in the table's place is itself replaced, never what it points at.
+    if (!written || dosReplace(newCopy, fileName) != 0) {
         dosDelete(newCopy);
         return -1;
     }
@@ -177,7 +184,9 @@ void showTopTwenty(int32_t finalScore) {
         throw;
     }
     drawHighScores();
-    saveHighScores(HIGH_SCORE_FILE);
+    // A new score that does not reach the disk is not dropped without a word.
+    if (saveHighScores(HIGH_SCORE_FILE) != 0 && place >= 0)
+        showMessage(PLACE_ERROR_SAVING_SCORES, TEXT_ERROR_SAVING_SCORES);
     // The player sees the finished table with the new name before the menu
     // takes over (the table is already saved should the window be closed).
     if (place >= 0) waitKeyOrClick();

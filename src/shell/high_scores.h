@@ -40,6 +40,9 @@ struct HighScoreTable {
     char names[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 };
 extern HighScoreTable highScores;
+// Set by loadHighScores when the file is there but could not be opened: it
+// is the player's, so it is neither replaced nor written over.
+extern bool highScoreFileKept;
 
 // Puts the twenty default entries into the table: 50000 down to 2500 in
 // steps of 2500, each with its default name.
@@ -50,12 +53,14 @@ void setDefaultHighScores();
 void encodeHighScores(const HighScoreTable& table, uint8_t bytes[HIGH_SCORE_FILE_SIZE]);
 void decodeHighScores(const uint8_t* bytes, int32_t length, HighScoreTable* table);
 
-// Fills the table from the file; when the file does not open, writes the
-// table in memory as the file instead.
+// Fills the table from the file; when no file of that name is there at all,
+// writes the table in memory as the file instead.
 void loadHighScores(const char* fileName);
 // Writes the whole table as a new file beside the old one (the name with a
 // "$" after it) and puts it in the old one's place only once it is complete,
-// so that a failed write leaves the old file as it was.
+// so that a failed write leaves the old file as it was. A link in the
+// file's place is replaced itself. A kept file (highScoreFileKept) is not
+// written.
 int saveHighScores(const char* fileName);  // 0, or -1 when the table could not be written
 // The twenty rows of the "TOP 20" screen.
 void drawHighScores();
@@ -63,7 +68,8 @@ void drawHighScores();
 // A score that does not qualify only shows the table and waits for a key or
 // a click: -1.
 int enterHighScore(int32_t finalScore);
-// The whole "TOP 20" screen, from the background to saving the table; after
-// a name was typed (Enter ends it) the finished table stays until a key or a
-// click.
+// The whole "TOP 20" screen, from the background to saving the table; a
+// new score that could not be saved is told with "ERROR SAVING SCORES";
+// after a name was typed (Enter ends it) the finished table stays until a
+// key or a click.
 void showTopTwenty(int32_t finalScore);

@@ -11,6 +11,7 @@
 #include "input/input.h"
 #include "input/keyboard_hook.h"
 #include "input/pointer.h"
+#include "levels/level_change.h"
 #include "levels/level_file.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -136,8 +137,14 @@ void startUp(int argc, char** argv) {
     if (loadResidentResources() != 0) failForResources();
 }
 
+void recoverInterruptedSaves() {
+    // The copies are garbage only once no interrupted change needs them.
+    if (recoverLevelChange() == 0) removeStaleCopies();
+}
+
 void runSession() {
     runDemonstration();
+    recoverInterruptedSaves();
     openLevelFile();
     mainMenu();
 }

@@ -30,8 +30,13 @@ void releasePictureBands();
 // Start-up up to the loaded resident graphics.
 void startUp(int argc, char** argv);
 
+// Undoes a change of the level set that a crash cut short and deletes the
+// temporary copies interrupted saves left behind (level_change.h).
+void recoverInterruptedSaves();
+
 // What runs between start-up and shutdown: the demonstration, then the
-// level file is opened and the main menu runs until the player quits.
+// interrupted saves are recovered, the level file is opened and the main
+// menu runs until the player quits.
 void runSession();
 
 // Closes the level file, removes the keyboard hook, stops the music driver

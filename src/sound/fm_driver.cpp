@@ -21,7 +21,10 @@ constexpr int CHANNEL_COUNT = 16;
 constexpr int FIRST_DRUM_CHANNEL = 11;
 constexpr int BEND_CENTRE = 8192;
 constexpr double BEND_RANGE_SEMITONES = 2.0;
-constexpr double CHIP_CLOCK_HZ = 49716.0;
+// The sample rate of the chip's tuning: frequency numbers are worked out
+// for 50 kHz rather than the chip's 49.716 kHz, which tunes the music a
+// tenth of a semitone low, as the card's own driver does.
+constexpr double TUNING_CLOCK_HZ = 50000.0;
 constexpr double TIMER_TEST_WAIT = 0.0001;  // timer 1 at preset FFh needs 80 us
 constexpr int MAX_LEVEL = 0x3F;
 
@@ -44,13 +47,14 @@ struct Drum {
     int voice;
     int operatorOffset;  // the single operator, or the modulator of the bass drum
     bool twoOperators;
+    bool velocityLevel;  // the velocity sets its level (else the instrument's)
 };
 constexpr Drum DRUMS[5] = {
-    {0x10, 6, 0x10, true},   // bass drum: both operators of voice 6
-    {0x08, 7, 0x14, false},  // snare: carrier of voice 7
-    {0x04, 8, 0x12, false},  // tom: modulator of voice 8
-    {0x02, 8, 0x15, false},  // cymbal: carrier of voice 8
-    {0x01, 7, 0x11, false},  // hi-hat: modulator of voice 7
+    {0x10, 6, 0x10, true, true},    // bass drum: both operators of voice 6
+    {0x08, 7, 0x14, false, false},  // snare: carrier of voice 7
+    {0x04, 8, 0x12, false, true},   // tom: modulator of voice 8
+    {0x02, 8, 0x15, false, false},  // cymbal: carrier of voice 8
+    {0x01, 7, 0x11, false, true},   // hi-hat: modulator of voice 7
 };
 
 // The fields of a 16-byte CMF instrument record.
@@ -64,12 +68,23 @@ constexpr uint8_t BUILT_IN_INSTRUMENT[FM_INSTRUMENT_SIZE] = {
     0x21, 0x21, 0x1A, 0x00, 0xF2, 0xF2, 0x45, 0x46, 0x00, 0x00, 0x0C, 0, 0, 0, 0, 0,
 };
 
+// The frequencies voices 6..8 hold at the start of a song, before a note
+// of their own: in rhythm mode the hi-hat and cymbal are made from the
+// phases of voices 7 and 8, so these set how they sound until the cymbal
+// or tom retunes voice 8.
+struct RestingTuning {
+    int voice;
+    int number;
+    int block;
+};
+constexpr RestingTuning RESTING_TUNINGS[3] = {{6, 432, 2}, {7, 509, 2}, {8, 514, 1}};
+
 struct Voice {
     bool sounding = false;
     int channel = 0;
     int note = 0;
+    int program = -1;         // the instrument in its operators (-1: none yet)
     uint32_t startedAt = 0;   // note counter at its note on
-    uint32_t releasedAt = 0;  // note counter at its note off
     uint8_t blockAndFrequencyHigh = 0;
 };
 
@@ -125,11 +140,13 @@ void silenceChip() {
     writeRegister(REG_CSM, 0);
 }
 
-// The level byte of an operator with the note's velocity taken off its
-// output level (up to 31 steps of 0.75 dB for the softest notes).
-int levelWithVelocity(uint8_t levelByte, int velocity) {
-    int level = (levelByte & MAX_LEVEL) + ((127 - velocity) >> 2);
-    return (levelByte & 0xC0) | std::min(level, MAX_LEVEL);
+// The level of the bass drum, tom and hi-hat comes from the stroke's
+// velocity alone: full at 124 and up, then softer along a square-root
+// curve down to 21h.
+int velocityLevel(uint8_t levelByte, int velocity) {
+    int level = static_cast<int>(37.0 - 4.0 * std::sqrt(static_cast<double>(velocity)));
+    if (velocity > 123) level = 0;
+    return (levelByte & 0xC0) | std::clamp(level, 0, MAX_LEVEL);
 }
 
 void writeOperator(int offset, const uint8_t* instrument, bool carrier, int level) {
@@ -141,27 +158,27 @@ void writeOperator(int offset, const uint8_t* instrument, bool carrier, int leve
     writeRegister(0xE0 + offset, instrument[MOD_WAVE + field]);
 }
 
-// Both operators of a voice; the velocity softens the carrier, and the
-// modulator too when the two are added rather than modulated.
-void loadVoiceInstrument(int voice, const uint8_t* instrument, int velocity) {
+// Both operators of a voice at the instrument's own levels.
+void loadVoiceInstrument(int voice, const uint8_t* instrument) {
     int modulator = MODULATOR_OFFSET[voice];
-    bool additive = instrument[FEEDBACK_CONNECTION] & 0x01;
-    int modulatorLevel = additive ? levelWithVelocity(instrument[MOD_LEVEL], velocity)
-                                  : instrument[MOD_LEVEL];
-    writeOperator(modulator, instrument, false, modulatorLevel);
-    writeOperator(modulator + 3, instrument, true, levelWithVelocity(instrument[CAR_LEVEL], velocity));
+    writeOperator(modulator, instrument, false, instrument[MOD_LEVEL]);
+    writeOperator(modulator + 3, instrument, true, instrument[CAR_LEVEL]);
     writeRegister(0xC0 + voice, instrument[FEEDBACK_CONNECTION]);
 }
 
-// The block and frequency number of a note (in semitones, 69 = 440 Hz):
-// the smallest block whose frequency number fits in 10 bits.
-void noteFrequency(double semitones, int& block, int& number) {
+// The block of a note is fixed by its octave (block 0 for notes 0..11,
+// 1 for 12..35, then one more for every octave, at most 7), so that bends
+// and transposition change only the frequency number within it.
+int noteBlock(int note) {
+    int octave = note / 12;
+    return std::min(octave > 1 ? octave - 1 : octave, 7);
+}
+
+// The frequency number of a pitch (in semitones, 69 = 440 Hz) in a block.
+int frequencyNumber(double semitones, int block) {
     double hertz = 440.0 * std::pow(2.0, (semitones - 69.0) / 12.0);
-    for (block = 0; block < 7; ++block) {
-        if (hertz * (1 << (20 - block)) / CHIP_CLOCK_HZ < 1023.5) break;
-    }
-    double value = hertz * (1 << (20 - block)) / CHIP_CLOCK_HZ;
-    number = static_cast<int>(std::clamp(std::lround(value), 1L, 1023L));
+    double value = hertz * (1 << (20 - block)) / TUNING_CLOCK_HZ;
+    return static_cast<int>(std::clamp(std::lround(value), 0L, 1023L));
 }
 
 double channelPitch(int channel, int note) {
@@ -170,10 +187,11 @@ double channelPitch(int channel, int note) {
            (state.bend - BEND_CENTRE) * BEND_RANGE_SEMITONES / BEND_CENTRE;
 }
 
-// Writes a voice's frequency; returns the byte of register B0h + voice.
-uint8_t writeVoiceFrequency(int voice, double semitones, bool keyOn) {
-    int block = 0, number = 0;
-    noteFrequency(semitones, block, number);
+// Writes the frequency of a note of a channel on a voice; returns the byte
+// of register B0h + voice.
+uint8_t writeVoiceFrequency(int voice, int channel, int note, bool keyOn) {
+    int block = noteBlock(note);
+    int number = frequencyNumber(channelPitch(channel, note), block);
     uint8_t high = static_cast<uint8_t>((block << 2) | (number >> 8));
     writeRegister(0xA0 + voice, number & 0xFF);
     writeRegister(0xB0 + voice, high | (keyOn ? KEY_ON : 0));
@@ -185,8 +203,16 @@ void writeRhythmRegister() { writeRegister(REG_RHYTHM, sequencer.rhythmRegister)
 void keyOffVoice(int voice) {
     Voice& state = sequencer.voices[voice];
     writeRegister(0xB0 + voice, state.blockAndFrequencyHigh);
-    if (state.sounding) state.releasedAt = ++sequencer.noteCounter;
     state.sounding = false;
+}
+
+void tuneRhythmVoices() {
+    for (const RestingTuning& tuning : RESTING_TUNINGS) {
+        uint8_t high = static_cast<uint8_t>((tuning.block << 2) | (tuning.number >> 8));
+        writeRegister(0xA0 + tuning.voice, tuning.number & 0xFF);
+        writeRegister(0xB0 + tuning.voice, high);
+        sequencer.voices[tuning.voice].blockAndFrequencyHigh = high;
+    }
 }
 
 void keyOffEverything() {
@@ -201,13 +227,16 @@ int melodicVoiceCount() { return sequencer.rhythmMode ? RHYTHM_MELODIC_VOICES : 
 
 bool isDrumChannel(int channel) { return sequencer.rhythmMode && channel >= FIRST_DRUM_CHANNEL; }
 
-// A free voice, the one released longest ago; else the oldest note.
-int chooseVoice() {
+// The voice for a note of a program: a free voice that holds the program
+// already (the highest such), else the lowest free voice; when every voice
+// sounds, the one whose note started first.
+int chooseVoice(int program) {
     int best = -1;
-    for (int voice = 0; voice < melodicVoiceCount(); ++voice) {
+    for (int voice = melodicVoiceCount() - 1; voice >= 0; --voice) {
         const Voice& state = sequencer.voices[voice];
         if (state.sounding) continue;
-        if (best < 0 || state.releasedAt < sequencer.voices[best].releasedAt) best = voice;
+        best = voice;
+        if (state.program == program) return voice;
     }
     if (best >= 0) return best;
     best = 0;
@@ -219,25 +248,37 @@ int chooseVoice() {
 
 const uint8_t* channelInstrument(int channel) { return instruments[sequencer.channels[channel].program]; }
 
+// A drum stroke: the drum's instrument is loaded afresh, its level set by
+// the velocity where the drum takes it (on the carrier of the bass drum),
+// its voice tuned to the note, and its bit in BDh set (cleared first when the drum still sounds,
+// so that it strikes again).
 void drumOn(int channel, int note, int velocity) {
     const Drum& drum = DRUMS[channel - FIRST_DRUM_CHANNEL];
     const uint8_t* instrument = channelInstrument(channel);
+    uint8_t level = drum.twoOperators ? instrument[CAR_LEVEL] : instrument[MOD_LEVEL];
+    int strokeLevel = drum.velocityLevel ? velocityLevel(level, velocity) : level;
     if (drum.twoOperators) {
-        loadVoiceInstrument(drum.voice, instrument, velocity);
+        int modulator = MODULATOR_OFFSET[drum.voice];
+        writeOperator(modulator, instrument, false, instrument[MOD_LEVEL]);
+        writeOperator(modulator + 3, instrument, true, strokeLevel);
     } else {
-        writeOperator(drum.operatorOffset, instrument, false,
-                      levelWithVelocity(instrument[MOD_LEVEL], velocity));
+        writeOperator(drum.operatorOffset, instrument, false, strokeLevel);
     }
-    sequencer.voices[drum.voice].blockAndFrequencyHigh =
-        writeVoiceFrequency(drum.voice, channelPitch(channel, note), false);
-    sequencer.rhythmRegister &= static_cast<uint8_t>(~drum.bit);
-    writeRhythmRegister();
+    writeRegister(0xC0 + drum.voice, instrument[FEEDBACK_CONNECTION]);
+    sequencer.voices[drum.voice].program = -1;
+    sequencer.voices[drum.voice].blockAndFrequencyHigh = writeVoiceFrequency(drum.voice, channel, note, false);
+    if (sequencer.rhythmRegister & drum.bit) {
+        sequencer.rhythmRegister &= static_cast<uint8_t>(~drum.bit);
+        writeRhythmRegister();
+    }
     sequencer.rhythmRegister |= drum.bit;
     writeRhythmRegister();
 }
 
 void drumOff(int channel) {
-    sequencer.rhythmRegister &= static_cast<uint8_t>(~DRUMS[channel - FIRST_DRUM_CHANNEL].bit);
+    uint8_t bit = DRUMS[channel - FIRST_DRUM_CHANNEL].bit;
+    if (!(sequencer.rhythmRegister & bit)) return;
+    sequencer.rhythmRegister &= static_cast<uint8_t>(~bit);
     writeRhythmRegister();
 }
 
@@ -246,11 +287,15 @@ void noteOn(int channel, int note, int velocity) {
         drumOn(channel, note, velocity);
         return;
     }
-    int voice = chooseVoice();
+    int program = sequencer.channels[channel].program;
+    int voice = chooseVoice(program);
     Voice& state = sequencer.voices[voice];
     if (state.sounding) keyOffVoice(voice);
-    loadVoiceInstrument(voice, channelInstrument(channel), velocity);
-    state.blockAndFrequencyHigh = writeVoiceFrequency(voice, channelPitch(channel, note), true);
+    if (state.program != program) {
+        loadVoiceInstrument(voice, instruments[program]);
+        state.program = program;
+    }
+    state.blockAndFrequencyHigh = writeVoiceFrequency(voice, channel, note, true);
     state.sounding = true;
     state.channel = channel;
     state.note = note;
@@ -276,8 +321,7 @@ void retuneSoundingNotes(int channel) {
     for (int voice = 0; voice < melodicVoiceCount(); ++voice) {
         Voice& state = sequencer.voices[voice];
         if (!state.sounding || (channel >= 0 && state.channel != channel)) continue;
-        state.blockAndFrequencyHigh =
-            writeVoiceFrequency(voice, channelPitch(state.channel, state.note), true);
+        state.blockAndFrequencyHigh = writeVoiceFrequency(voice, state.channel, state.note, true);
     }
 }
 
@@ -293,7 +337,10 @@ void transpose(int amount) {
 
 void setRhythmMode(bool on) {
     if (on == sequencer.rhythmMode) return;
-    for (int voice = RHYTHM_MELODIC_VOICES; voice < VOICE_COUNT; ++voice) keyOffVoice(voice);
+    for (int voice = RHYTHM_MELODIC_VOICES; voice < VOICE_COUNT; ++voice) {
+        keyOffVoice(voice);
+        sequencer.voices[voice].program = -1;  // the drums load their operators themselves
+    }
     sequencer.rhythmMode = on;
     sequencer.rhythmRegister &= 0xC0;
     if (on) sequencer.rhythmRegister |= RHYTHM_ENABLE;
@@ -496,11 +543,13 @@ void fmDriverPlay(const uint8_t* music, size_t available) {
     lockAudio();
     resetSequencer();
     keyOffEverything();
+    tuneRhythmVoices();
     sequencer.music = music;
     sequencer.size = music ? available : 0;
     if (instrumentsFit && readNumber(sequencer.wait)) {
         sequencer.playing = true;
         statusByte.store(FM_STATUS_PLAYING);
+        onTimerTick();  // the song's first tick is now, not one period later
     } else {
         statusByte.store(FM_STATUS_ENDED);
     }

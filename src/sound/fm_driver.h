@@ -9,18 +9,26 @@
 // controllers 67h (rhythm mode), 68h/69h (transpose up/down in 1/128
 // semitone) and 63h (depth of tremolo and vibrato); aftertouch, channel
 // pressure, system exclusive and other meta events are skipped; the meta
-// event FF 2F (end of track) and FC (stop) end the song. Single-operator
-// drums take the modulator half of their instrument; the velocity softens
-// the output level by up to 31 steps of 0.75 dB.
+// event FF 2F (end of track) and FC (stop) end the song.
+//
+// Melodic notes sound at their instrument's own levels (the velocity plays
+// no part); the bass drum (its carrier), tom and hi-hat take their level
+// from the velocity, the snare and cymbal play at their instrument's. Single-operator drums
+// take the modulator half of their instrument. The block of a note follows
+// its octave and the frequency numbers are tuned to 50 kHz, a tenth of a
+// semitone below concert pitch on the chip, as the card's own driver tunes.
 //
 // Melodic mode has 9 voices. In rhythm mode, MIDI channels 12..16 (11..15
 // here, counting from 0) play the bass drum, snare, tom, cymbal and hi-hat
 // of the chip's rhythm section and 6 melodic voices remain.
 //
-// Voice allocation: a note takes a free voice (none sounding), the one
-// released longest ago; when every voice sounds, the voice whose note
-// started first is taken over. A note off releases the voice of that
-// channel and note.
+// Voice allocation: a voice keeps the instrument it was last loaded with.
+// A note takes a free voice (none sounding) that holds its instrument
+// already (the highest such), else the lowest free voice, which is loaded
+// with it; when every voice sounds, the voice whose note started first is
+// taken over. Reusing voices this way cuts the release of the voice's
+// previous note, so that no more voices ring than the music asks for. A
+// note off releases the voice of that channel and note.
 //
 // Every read stays inside the memory handed over: an instrument table that
 // does not fit, or a music block that ends before its end-of-track event
@@ -64,7 +72,8 @@ int fmDriverSetInstruments(int count, const uint8_t* table, size_t available);
 // Function 6: plays the music block at music, which has available bytes
 // readable until the end of the song's buffer. The status byte becomes
 // FM_STATUS_PLAYING (FM_STATUS_ENDED at once when the instrument table did
-// not fit or the block is empty).
+// not fit or the block is empty). The events of the song's first clock
+// tick are played at once, the rest from the timer interrupt.
 void fmDriverPlay(const uint8_t* music, size_t available);
 
 // Function 7: stops the song and keys off every voice; status 0.

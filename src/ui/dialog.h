@@ -50,6 +50,7 @@ constexpr const char* TEXT_CLEAR = "CLEAR ?    ";
 constexpr const char* TEXT_ERROR_WRITING_LEVEL = "ERROR WRITING LEVEL";
 constexpr const char* TEXT_NEW_PICTURE = "NEW PICTURE ?    ";
 constexpr const char* TEXT_PROCESSING = "PROCESSING";
+constexpr const char* TEXT_ERROR_SAVING_SCORES = "ERROR SAVING SCORES";
 
 // Where each message of the system goes: its kind, x and pointer point.
 struct MessagePlace {
@@ -71,6 +72,7 @@ constexpr MessagePlace PLACE_KEY_IN_PASSWORD = {MESSAGE_BANNER, 128, MESSAGE_POI
 constexpr MessagePlace PLACE_CLEAR = {MESSAGE_QUESTION, 141, 193, 91};
 constexpr MessagePlace PLACE_ERROR_WRITING_LEVEL = {MESSAGE_NOTICE, 120, MESSAGE_POINTER_X, MESSAGE_POINTER_Y};
 constexpr MessagePlace PLACE_NEW_PICTURE = {MESSAGE_QUESTION, 120, 208, 91};
+constexpr MessagePlace PLACE_ERROR_SAVING_SCORES = {MESSAGE_NOTICE, 120, MESSAGE_POINTER_X, MESSAGE_POINTER_Y};
 constexpr MessagePlace PLACE_PROCESSING = {MESSAGE_BANNER, 145, MESSAGE_POINTER_X, MESSAGE_POINTER_Y};
 
 // Draws the box with the text at (x, y), saving the area under it in

@@ -270,6 +270,24 @@ TEST_F(ConversionTest, FifoOrFolderAsThePictureFailsAtOnce) {
     }
 }
 
+// The temporary file is made afresh: a stale one is not appended to and a
+// link planted under its name is not written through.
+TEST_F(ConversionTest, TheTemporaryFileIsMadeAfreshNeverThroughALink) {
+    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    Bytes victim = {'k', 'e', 'e', 'p'};
+    writeHostFile("VICTIM.TXT", victim);
+    fs::create_symlink("../VICTIM.TXT", "PICTURES/12.$$$");
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
+    EXPECT_EQ(readHostFile("VICTIM.TXT"), victim);
+    EXPECT_EQ(readContainer("PICTURES/12.Z").pixels, (Bytes{7, 8, 9}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("PICTURES/12.$$$")));
+    writeHostFile("PICTURES/12.$$$", Bytes(5000, 1));
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
+    Container picture = readContainer("PICTURES/12.Z");
+    EXPECT_TRUE(picture.valid);
+    EXPECT_EQ(picture.trailing, 0u) << "nothing stale is left in the picture";
+}
+
 // ---- The command-line tool ---------------------------------------------------------
 
 int runTool(const std::string& arguments, std::string* errors) {

@@ -191,12 +191,22 @@ TEST_F(ImportDialogTest, DecliningKeepsThePicture) {
     }
 }
 
+// A folder of the player's without "PICTURES": the first import makes it.
+TEST_F(ImportDialogTest, AMissingPictureFolderIsMade) {
+    fs::remove_all(folder / "PICTURES");
+    import_test::writeHostFile("PIC.BMP", bmpPicture());
+    ASSERT_EQ(run(29, answer("y", "PIC.BMP")), IMPORT_OK);
+    EXPECT_TRUE(import_test::readContainer("PICTURES/29.Z").valid);
+}
+
 TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
     Bytes broken = gifPicture();
     broken.resize(10);  // the header ends early
     import_test::writeHostFile("BROKEN.GIF", broken);
     import_test::writeHostFile("NOTAGIF.GIF", bmpPicture());
     import_test::writeHostFile("PIC.XYZ", bmpPicture());
+    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
+    fs::create_symlink("/dev/tty", "TTY.GIF");
     struct Case {
         const char* what;
         std::string name;
@@ -206,6 +216,8 @@ TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
         {"a header that ends early", "BROKEN.GIF"},
         {"a file that is no GIF", "NOTAGIF.GIF"},
         {"an extension outside the table", "PIC.XYZ"},
+        {"a pipe, which would wait for a writer", "PIPE.GIF"},
+        {"a terminal", "TTY.GIF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

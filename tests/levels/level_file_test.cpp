@@ -507,23 +507,26 @@ TEST_F(LevelFileTest, DamagedFilesAreHandled) {
     EXPECT_EQ(levelFile.levelCount, 5);
     ASSERT_EQ(loadLevel(2), 0);
 
-    // The cut record: what was read is taken, the rest stays as it was.
-    ASSERT_EQ(loadLevel(3), 0);
-    EXPECT_EQ(gameState.level, 3);
-    EXPECT_EQ(gameState.timeLeft, 30);
-    for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
-    EXPECT_STREQ(currentPassword, "BBBB");
+    // A record cut short, and records the count promises but the file ends
+    // before: each is an error, and the state stays as the last load left it.
+    gameState.timeLeft = 77;
+    for (int n : {3, 4, 5}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(loadLevel(n), -1);
+        EXPECT_EQ(gameState.level, 2);
+        EXPECT_EQ(gameState.timeLeft, 77);
+        for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
+        EXPECT_STREQ(currentPassword, "BBBB");
+        EXPECT_EQ(loadLayout(n), -1);
+        for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
+    }
 
-    // Beyond the end nothing is read.
-    EXPECT_EQ(loadLevel(5), -3);
-    EXPECT_EQ(gameState.level, 3);
-    EXPECT_EQ(loadLayout(5), 0);
-    for (int8_t cell : board.cells) EXPECT_EQ(cell, 2);
-
-    // Moving levels that are not there stops without counting them.
-    EXPECT_EQ(insertLevel(4), -1);
-    EXPECT_EQ(deleteLevel(4), -1);
+    // Moving levels that are not there changes nothing.
+    Bytes before = readHostFile("RESOURCE.LVL");
+    EXPECT_EQ(insertLevel(2), -1);
+    EXPECT_EQ(deleteLevel(1), -1);
     EXPECT_EQ(levelFile.levelCount, 5);
+    EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
 }
 
 TEST_F(LevelFileTest, PasswordSearchEndsAtACutRecord) {
@@ -585,12 +588,60 @@ TEST_F(LevelFileTest, InsertAndDeleteStopAtAShortWrite) {
     dosSetWriteLimit(0);
     EXPECT_EQ(insertLevel(1), -1);
     EXPECT_EQ(deleteLevel(1), -1);
-    EXPECT_EQ(deleteLevel(3), -1);  // only its count is left to write
+    EXPECT_EQ(deleteLevel(3), -1);  // no picture moves, the file still must
     dosSetWriteLimit(-1);
     EXPECT_EQ(levelFile.levelCount, 3);
     EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
     for (int n = 1; n <= 3; ++n) expectPicturesOf(n, n);
     expectPicturesOf(4, 0);
+}
+
+// A file (or a folder) the player made read-only still plays; every save
+// then fails as a full disk does and changes nothing.
+TEST_F(LevelFileTest, AReadOnlyFileIsPlayedAndEverySaveFails) {
+    ASSERT_EQ(openLevelFile(), 0);
+    appendLevels(3);
+    closeLevelFile();
+    Bytes before = readHostFile("RESOURCE.LVL");
+    for (const char* what : {"file", "folder"}) {
+        SCOPED_TRACE(what);
+        bool folder = std::string(what) == "folder";
+        fs::permissions(folder ? "." : "RESOURCE.LVL", folder ? fs::perms::owner_read | fs::perms::owner_exec
+                                                              : fs::perms::owner_read);
+        if (folder) fs::permissions("RESOURCE.LVL", fs::perms::owner_read | fs::perms::owner_write);
+        if (access("RESOURCE.LVL", W_OK) == 0 && access(".", W_OK) == 0) {
+            fs::permissions(".", fs::perms::owner_all);
+            GTEST_SKIP() << "this user may write read-only files and folders (root); the read-only "
+                            "disk test in test_reliability covers it";
+        }
+        levelFile = {-1, 0};
+        ASSERT_EQ(openLevelFile(), 0);
+        EXPECT_EQ(levelFile.levelCount, 3);
+        ASSERT_EQ(loadLevel(2), 0);
+        EXPECT_STREQ(currentPassword, "BBBB");
+        EXPECT_EQ(writeLevel(2), -1);
+        EXPECT_EQ(appendLevel(), -1);
+        EXPECT_EQ(insertLevel(1), -1);
+        EXPECT_EQ(deleteLevel(1), -1);
+        EXPECT_EQ(levelFile.levelCount, 3);
+        closeLevelFile();
+        fs::permissions(".", fs::perms::owner_all);
+        fs::permissions("RESOURCE.LVL", fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
+    }
+}
+
+// A level file that is there but does not open is not replaced by an
+// empty one.
+TEST_F(LevelFileTest, AFileThatDoesNotOpenIsNotMadeAfresh) {
+    fs::create_directory("RESOURCE.LVL");
+    EXPECT_EQ(openLevelFile(), -1);
+    EXPECT_TRUE(fs::is_directory("RESOURCE.LVL"));
+    fs::remove("RESOURCE.LVL");
+    fs::create_symlink("ELSEWHERE.LVL", "RESOURCE.LVL");
+    EXPECT_EQ(openLevelFile(), -1);
+    EXPECT_FALSE(fs::exists("ELSEWHERE.LVL"));
+    EXPECT_FALSE(fs::exists("RESOURCE.LV$"));
 }
 
 TEST_F(LevelFileTest, CreatingWithAFullDiskFails) {

@@ -353,6 +353,39 @@ TEST_F(LevelManagerTest, FailuresAreReportedAndTheManagerGoesOn) {
     }
 }
 
+// The case that used to lose a level: on a full disk, inserting in front of
+// 28 or deleting 28 shows its error and leaves every level and picture as
+// it was, and the level shown stays the one chosen.
+TEST_F(LevelManagerTest, InsertAndDeleteErrorsMeanNothingChanged) {
+    struct Case {
+        int item;
+        MessagePlace place;
+        const char* text;
+    } cases[] = {{MANAGER_INSERT, PLACE_INSERT_ERROR, TEXT_INSERT_ERROR},
+                 {MANAGER_DELETE, PLACE_DELETE_ERROR, TEXT_DELETE_ERROR}};
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int n = 27; n <= 31; n++) pictures.push_back(pictureExists(n) ? picture(n) : std::vector<uint8_t>{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int64_t room : {0, 100, 2 + 29 * LEVEL_RECORD_SIZE}) {
+            SCOPED_TRACE(room);
+            // Choosing the level writes nothing: the disk is full from the start.
+            dosSetWriteLimit(room);
+            bool quit = run(chooseLevel("28") + clickItem(c.item) + "wait 300\nkey y\n" + thenQuit);
+            dosSetWriteLimit(-1);
+            ASSERT_TRUE(quit);
+            EXPECT_TRUE(messageShown(c.place.x, c.text));
+            EXPECT_EQ(levelFileBytes(), original);
+            for (int n = 27; n <= 31; n++) {
+                std::vector<uint8_t> now = pictureExists(n) ? picture(n) : std::vector<uint8_t>{};
+                EXPECT_EQ(now, pictures[static_cast<size_t>(n - 27)]) << "picture " << n;
+            }
+            EXPECT_EQ(gameState.level, 28);
+            restartHost();
+        }
+    }
+}
+
 TEST_F(LevelManagerTest, TheMessagesGoAwayAndTheManagerGoesOn) {
     // The hint goes at a key; the level field then still works.
     ASSERT_FALSE(run(chooseLevel("5") + "wait 1500\nkey space\n" + chooseLevel("29") + back));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@ protected:
     void TearDown() override {
         dosCloseAll();
         dosSetWriteLimit(-1);
+        dosSetChangeHook(nullptr);
         fs::current_path(previous);
         fs::remove_all(folder);
     }
@@ -205,6 +207,76 @@ TEST_F(DosFileTest, OpeningAFifoFailsAtOnceInsteadOfWaiting) {
     ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
     EXPECT_EQ(dosOpen("pipe.gif", DOS_READ), -1);
     EXPECT_EQ(dosOpen("PIPE.GIF", DOS_WRITE), -1);
+}
+
+TEST_F(DosFileTest, NamesLinksAndFolderListings) {
+    fs::create_symlink("NOWHERE", "Dangling");
+    EXPECT_TRUE(dosNameExists("DANGLING"));   // no file, but the name is taken
+    EXPECT_FALSE(dosFileExists("DANGLING"));
+    EXPECT_TRUE(dosNameExists("data"));
+    EXPECT_FALSE(dosNameExists("MISSING"));
+
+    ASSERT_EQ(dosLink("DATA\\LEVEL.DAT", "DATA\\Second.DAT"), 0);
+    EXPECT_EQ(readHostFile("Data/Second.DAT"), "level");
+    EXPECT_EQ(dosLink("DATA\\LEVEL.DAT", "DATA\\SECOND.DAT"), -1);  // taken
+    EXPECT_EQ(dosLink("DATA", "OTHER"), -1);                           // not a file
+    EXPECT_EQ(dosLink("MISSING", "OTHER"), -1);
+
+    ASSERT_EQ(dosMakeFolder("DATA\\Inner"), 0);
+    for (const char* taken : {"data\\INNER", "DATA\\LEVEL.DAT", "DANGLING"})
+        EXPECT_EQ(dosMakeFolder(taken), -1) << taken;
+    EXPECT_EQ(dosMakeFolder("MISSING\\INNER"), -1);
+    std::vector<std::string> names;
+    auto collect = [](const char* name, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(name);
+        dosDelete((std::string("DATA\\") + name).c_str());  // the visitor may delete what it sees
+    };
+    EXPECT_EQ(dosListFolder("data", collect, &names), 3);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Inner", "Level.DAT", "Second.DAT"}));
+    EXPECT_FALSE(fs::exists("Data/Level.DAT"));
+    EXPECT_TRUE(fs::is_directory("Data/Inner"));
+    EXPECT_EQ(dosListFolder("MISSING", collect, &names), -1);
+}
+
+// The change hook sees every change and can refuse each; reads are no change.
+TEST_F(DosFileTest, TheChangeHookCanRefuseEveryChange) {
+    static std::vector<DosChange> seen;
+    static bool allow = true;
+    seen.clear();
+    dosSetChangeHook([](DosChange change) {
+        seen.push_back(change);
+        return allow;
+    });
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        allow = allowed;
+        seen.clear();
+        int created = dosCreate("A.DAT");
+        int fresh = dosCreateNew("B.DAT");
+        EXPECT_EQ(created >= 0, allowed);
+        EXPECT_EQ(fresh >= 0, allowed);
+        int h = allowed ? created : dosOpen("DATA\\LEVEL.DAT", DOS_READ_WRITE);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(dosWrite(h, "x", 1), allowed ? 1 : -1);
+        EXPECT_EQ(dosFlush(h), allowed ? 0 : -1);
+        char byte;
+        dosSeek(h, 0, DOS_SEEK_SET);
+        EXPECT_GE(dosRead(h, &byte, 1), 0);
+        dosClose(h);
+        if (fresh >= 0) dosClose(fresh);
+        EXPECT_EQ(dosLink("DATA\\LEVEL.DAT", "C.DAT"), allowed ? 0 : -1);
+        EXPECT_EQ(dosRename("DATA\\LEVEL.DAT", "D.DAT"), allowed ? 0 : -1);
+        EXPECT_EQ(dosReplace(allowed ? "D.DAT" : "DATA\\LEVEL.DAT", "E.DAT"), allowed ? 0 : -1);
+        EXPECT_EQ(dosDelete(allowed ? "E.DAT" : "DATA\\LEVEL.DAT"), allowed ? 0 : -1);
+        EXPECT_EQ(dosMakeFolder("Made"), allowed ? 0 : -1);
+        EXPECT_EQ(seen, (std::vector<DosChange>{DOS_CHANGE_CREATE, DOS_CHANGE_CREATE, DOS_CHANGE_WRITE,
+                                                DOS_CHANGE_FLUSH, DOS_CHANGE_LINK, DOS_CHANGE_RENAME,
+                                                DOS_CHANGE_RENAME, DOS_CHANGE_DELETE, DOS_CHANGE_CREATE}));
+    }
+    EXPECT_EQ(readHostFile("A.DAT"), "x");
+    EXPECT_EQ(readHostFile("C.DAT"), "level");
+    EXPECT_TRUE(fs::is_directory("Made"));
 }
 
 }  // namespace

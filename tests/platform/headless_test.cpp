@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -210,6 +211,42 @@ TEST_F(Headless, WavHoldsTheWholeRun) {
     stopTestHost();
     std::vector<int16_t> samples = wavSamples(readFile("run.wav"));
     EXPECT_EQ(samples.size(), 66194u);  // 1.501 s
+}
+
+// The recording is on disk while the run goes on, readable as a WAV file of
+// the sound so far (the header catches up every few seconds), and complete
+// at the end.
+TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
+    setenv("PAIRPIX_WAV", "long.wav", 1);
+    startTestHost();
+    speakerPortWrite(0x43, 0xB6);
+    speakerPortWrite(0x42, 0x00);
+    speakerPortWrite(0x42, 0x10);
+    speakerPortWrite(0x61, 3);
+    hostWait(12);
+    std::vector<int16_t> soFar = wavSamples(readFile("long.wav"));
+    EXPECT_GE(soFar.size(), 7u * 44100);
+    EXPECT_LE(soFar.size(), 12u * 44100);
+    int loud = 0;
+    for (int16_t s : soFar) loud += std::abs(s) > 5000;
+    EXPECT_GT(loud, int(soFar.size() / 2)) << "the tone is in the file";
+    hostWait(3);
+    stopTestHost();
+    std::vector<int16_t> whole = wavSamples(readFile("long.wav"));
+    ASSERT_EQ(whole.size(), 15u * 44100);
+    EXPECT_TRUE(std::equal(soFar.begin(), soFar.end(), whole.begin()));
+}
+
+TEST_F(Headless, AWavThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    setenv("PAIRPIX_WAV", "no/such/folder/run.wav", 1);
+    testing::internal::CaptureStderr();
+    startTestHost();
+    hostWait(1);
+    stopTestHost();
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("cannot write the sound file no/such/folder/run.wav"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("cannot write", errors.find("cannot write") + 1), std::string::npos)
+        << "reported once: " << errors;
 }
 
 // Reads keys until Esc, sounding a tone of 20 ms for each; returns the

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/random.h"
 #include "platform/script.h"
 
 namespace {
@@ -64,6 +65,18 @@ TEST(ScriptParse, WaitsAddUpToTheTimesOfTheCommandsAfterThem) {
     EXPECT_EQ(commands[2].line, 9);
 }
 
+// Recordings time their lines to the nanosecond: six decimals of a
+// millisecond, added up exactly.
+TEST(ScriptParse, WaitsTakeDecimalsOfAMillisecond) {
+    std::vector<ScriptCommand> commands =
+        parseOrFail("wait 0.5\nkey a\nwait 1000.000001\nkey b\nwait 0.999999\nkey c\nwait 7.25\nkey d");
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].time, 0.0005);
+    EXPECT_EQ(commands[1].time, 1000500001 / 1e9);
+    EXPECT_EQ(commands[2].time, 1.0015);
+    EXPECT_EQ(commands[3].time, 1.00875);
+}
+
 TEST(ScriptParse, NamesTheLineAndTheFault) {
     struct Case {
         const char* text;
@@ -73,7 +86,23 @@ TEST(ScriptParse, NamesTheLineAndTheFault) {
         {"jump 3", "line 1: unknown verb 'jump'"},
         {"key a\n\nwait x", "line 3: bad number 'x'"},
         {"wait -5", "line 1: bad number '-5'"},
-        {"wait 1.5", "line 1: bad number '1.5'"},
+        {"wait 1.1234567", "line 1: bad number '1.1234567'"},
+        {"wait .5", "line 1: bad number '.5'"},
+        {"wait 2.", "line 1: bad number '2.'"},
+        {"wait 1.5e3", "line 1: bad number '1.5e3'"},
+        {"keyword 5E0", "line 1: bad key word '5E0' (four hexadecimal digits)"},
+        {"keyword 5E0G", "line 1: bad key word '5E0G' (four hexadecimal digits)"},
+        {"keyword", "line 1: missing argument to keyword"},
+        {"seed -1", "line 1: bad seed '-1' (0 to 4294967295)"},
+        {"seed 4294967296", "line 1: bad seed '4294967296' (0 to 4294967295)"},
+        {"seed 1 2", "line 1: too many arguments to seed"},
+        {"clock 24:00:00", "line 1: bad clock '24:00:00' (HH:MM:SS)"},
+        {"clock 12:00", "line 1: bad clock '12:00' (HH:MM:SS)"},
+        {"clock 12:60:00", "line 1: bad clock '12:60:00' (HH:MM:SS)"},
+        {"clock 12:00:00.", "line 1: bad clock '12:00:00.' (HH:MM:SS)"},
+        {"clock 12:00:00.1234567", "line 1: bad clock '12:00:00.1234567' (HH:MM:SS)"},
+        {"clock 12:00:00,5", "line 1: bad clock '12:00:00,5' (HH:MM:SS)"},
+        {"clock 01:02:03\nwait 5\nclock 01:02:03", "line 3: the clock is given twice"},
         {"wait 99999999999999999999999", "line 1: bad number '99999999999999999999999'"},
         {"wait", "line 1: missing argument to wait"},
         {"wait 1 2", "line 1: too many arguments to wait"},
@@ -178,6 +207,45 @@ TEST_F(ScriptRun, KeysEnterTheWordsOfAPcKeyboard) {
     }
     runScriptCommand(ScriptCommand{0.0, "type", {"Hi !"}, 1});
     EXPECT_EQ(takeKeys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x3920, 0x0221}));
+}
+
+TEST_F(ScriptRun, KeyWordsEnterAnyWordThroughTheKeyboardFilter) {
+    struct Case {
+        const char* word;
+        std::vector<uint16_t> words;
+    };
+    const Case cases[] = {
+        {"5E00", {0x5E00}}, {"1c0a", {0x1C0A}}, {"0000", {0x0000}}, {"FFFF", {0xFFFF}},
+        {"4500", {}},       {"4600", {}},       {"2E03", {0x2E03}},
+    };
+    for (const Case& c : cases) {
+        runScriptCommand(ScriptCommand{0.0, "keyword", {c.word}, 1});
+        EXPECT_EQ(takeKeys(), c.words) << c.word;
+    }
+    setKeyboardHookInstalled(true);
+    runScriptCommand(ScriptCommand{0.0, "keyword", {"2E03"}, 1});
+    EXPECT_EQ(takeKeys(), std::vector<uint16_t>{});
+    setKeyboardHookInstalled(false);
+}
+
+// Seed and clock lines are settings: they are not due at any time, the
+// seeds are handed out in turn (the last one stays), the clock moves the
+// time of day the run's clocks read.
+TEST_F(ScriptRun, SeedAndClockLinesSetTheRunUp) {
+    install("clock 23:59:58.5\nseed 7\nwait 100\nseed 4294967295\nwait 100\nseed 0\nkey a");
+    EXPECT_EQ(nextScriptTime(), 0.2);
+    EXPECT_EQ(runStartTimeOfDay(), 86398.5);
+    DosTime time = dosGetTime();
+    EXPECT_EQ(time.hours, 23);
+    EXPECT_EQ(time.seconds, 58);
+    EXPECT_EQ(time.hundredths, 50);
+    uint32_t seeds[5] = {};
+    for (uint32_t& seed : seeds) seed = timeSeed();
+    EXPECT_EQ(std::vector<uint32_t>(seeds, seeds + 5), (std::vector<uint32_t>{7, 4294967295u, 0, 0, 0}));
+    // Without them the backend's own.
+    install("key a");
+    EXPECT_EQ(runStartTimeOfDay(), 12 * 3600.0);
+    EXPECT_EQ(timeSeed(), 1u);
 }
 
 TEST_F(ScriptRun, CommandsLandAtTheirTimesInsideLongWaits) {

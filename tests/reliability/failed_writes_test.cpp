@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,7 @@ protected:
     }
     void TearDown() override {
         dosSetWriteLimit(-1);
+        dosSetChangeHook(nullptr);
         closeLevelFile();
         levelFile.levelCount = 0;
         setDefaultHighScores();
@@ -160,6 +162,51 @@ TEST_F(FailedWrites, AppendedLevelCountsOnlyWhenWholeAndTheCountNeverTears) {
     EXPECT_EQ(levelFile.levelCount, 256);
     Bytes after = readFile("RESOURCE.LVL");
     EXPECT_EQ(after[0] | after[1] << 8, 256);
+}
+
+// Each save puts its new copy on the disk before the rename that makes it
+// the file: the flush comes first, and a flush that fails keeps the old file.
+TEST_F(FailedWrites, EverySaveIsOnTheDiskBeforeItsRename) {
+    makeLevelFile(2);
+    writeFile("NEW.PUT", import_test::rawBytes(4, 2, Bytes(8, 5)));
+    writeFile("PICTURES/5.Z", {'o', 'l', 'd'});
+    setDefaultHighScores();
+    ASSERT_EQ(saveHighScores(HIGH_SCORE_FILE), 0);
+    struct Case {
+        const char* what;
+        const char* file;
+        bool (*save)();
+    } cases[] = {
+        {"the table", HIGH_SCORE_FILE, [] { return saveHighScores(HIGH_SCORE_FILE) == 0; }},
+        {"a level", "RESOURCE.LVL", [] { return writeLevel(2) == LEVEL_OK; }},
+        {"a new level", "RESOURCE.LVL", [] { return appendLevel() == LEVEL_OK; }},
+        {"a picture", "PICTURES/5.Z", [] { return convertPicture("NEW.PUT", "PICTURES\\5.Z") == 0; }},
+    };
+    static std::vector<DosChange> seen;
+    static bool refuseFlush;
+    dosSetChangeHook([](DosChange change) {
+        seen.push_back(change);
+        return !(refuseFlush && change == DOS_CHANGE_FLUSH);
+    });
+    for (const Case& c : cases) {
+        for (bool refused : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (refused ? ", flush refused" : ""));
+            refuseFlush = refused;
+            seen.clear();
+            Bytes before = readFile(c.file);
+            int16_t count = levelFile.levelCount;
+            EXPECT_EQ(c.save(), !refused);
+            auto flush = std::find(seen.begin(), seen.end(), DOS_CHANGE_FLUSH);
+            ASSERT_NE(flush, seen.end());
+            EXPECT_EQ(std::find(seen.begin(), flush, DOS_CHANGE_RENAME), flush) << "renamed before the flush";
+            if (refused) {
+                EXPECT_EQ(readFile(c.file), before);
+                EXPECT_EQ(levelFile.levelCount, count);
+            }
+            EXPECT_TRUE(strayFiles(".", {HIGH_SCORE_FILE, "RESOURCE.LVL", "NEW.PUT", "PICTURES/5.Z"}).empty());
+        }
+    }
+    dosSetChangeHook(nullptr);
 }
 
 TEST_F(FailedWrites, ConvertedPictureReplacesTheOldOneOnlyWhenComplete) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,6 +18,8 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "shell/shell_test_support.h"
+#include "support/screen_checks.h"
+#include "ui/dialog.h"
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 
@@ -302,6 +306,83 @@ TEST_F(HighScoreTest, ClosingTheWindowKeepsTheScoreAndTheName) {
         EXPECT_EQ(written[4 * place] | written[4 * place + 1] << 8, 30000);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(&written[80 + 15 * place]), 14), "BO            ");
     }
+}
+
+// A table file that is there but does not open (a folder, a pipe, a link
+// to nothing) is the player's: it is neither replaced by the default table
+// nor overwritten by a save.
+TEST_F(HighScoreTest, ATableFileThatDoesNotOpenIsKept) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        bool (*stillThere)();
+    } cases[] = {
+        {"a folder", [] { fs::create_directory("RESOURCE.HI"); }, [] { return fs::is_directory("RESOURCE.HI"); }},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("RESOURCE.HI", 0600), 0); },
+         [] { return fs::is_fifo(fs::symlink_status("RESOURCE.HI")); }},
+        {"a link to nothing", [] { fs::create_symlink("GONE.HI", "RESOURCE.HI"); },
+         [] { return fs::is_symlink(fs::symlink_status("RESOURCE.HI")) && !fs::exists("GONE.HI"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("RESOURCE.HI");
+        c.make();
+        loadHighScores("RESOURCE.HI");
+        EXPECT_EQ(tableScores(), defaultScores());
+        EXPECT_TRUE(highScoreFileKept);
+        highScores.scores[0] = 99999;
+        EXPECT_EQ(saveHighScores("RESOURCE.HI"), -1);
+        EXPECT_TRUE(c.stillThere());
+        EXPECT_FALSE(fs::exists(fs::symlink_status("RESOURCE.HI$")));
+        setDefaultHighScores();
+    }
+    // Once the name is free again the table is made afresh.
+    fs::remove_all("RESOURCE.HI");
+    loadHighScores("RESOURCE.HI");
+    EXPECT_FALSE(highScoreFileKept);
+    EXPECT_EQ(readBytes("RESOURCE.HI").size(), 380u);
+}
+
+// A table reached through a link: read through it, and a save puts a file in
+// the link's place instead of writing over what it points at. A link planted
+// as the new copy's name is never written through either.
+TEST_F(HighScoreTest, LinksAreReplacedNeverWrittenThrough) {
+    std::vector<int32_t> scores(20, 1000);
+    std::vector<std::string> names(20, "LINKED");
+    std::vector<uint8_t> linked = fileBytes(scores, names);
+    writeBytes("ELSEWHERE.DAT", linked);
+    writeBytes("VICTIM.TXT", {'k', 'e', 'e', 'p'});
+    fs::create_symlink("ELSEWHERE.DAT", "RESOURCE.HI");
+    fs::create_symlink("VICTIM.TXT", "RESOURCE.HI$");
+    loadHighScores("RESOURCE.HI");
+    EXPECT_EQ(tableScores(), scores);
+    highScores.scores[0] = 5000;
+    ASSERT_EQ(saveHighScores("RESOURCE.HI"), 0);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("RESOURCE.HI")));
+    std::vector<uint8_t> saved = readBytes("RESOURCE.HI");
+    ASSERT_EQ(saved.size(), 380u);
+    EXPECT_EQ(saved[0] | saved[1] << 8, 5000);
+    EXPECT_EQ(readBytes("ELSEWHERE.DAT"), linked);
+    EXPECT_EQ(readBytes("VICTIM.TXT"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("RESOURCE.HI$")));
+}
+
+// A new score the disk has no room for is told, with the old file kept; a
+// score that changes nothing has nothing to tell.
+TEST_F(HighScoreTest, ANewScoreThatCannotBeSavedIsTold) {
+    ASSERT_EQ(saveHighScores("RESOURCE.HI"), 0);
+    std::vector<uint8_t> old = readBytes("RESOURCE.HI");
+    dosSetWriteLimit(0);
+    enterKey(SCAN_ENTER, 13);
+    showTopTwenty(2500);  // below the table: it returns without a message
+    EXPECT_FALSE(messageShown(PLACE_ERROR_SAVING_SCORES.x, TEXT_ERROR_SAVING_SCORES));
+
+    runScript(typingScript("ANNA K\n") + "wait 200\nquit\n");
+    EXPECT_THROW(showTopTwenty(61234), HostQuit);
+    EXPECT_TRUE(messageShown(PLACE_ERROR_SAVING_SCORES.x, TEXT_ERROR_SAVING_SCORES));
+    dosSetWriteLimit(-1);
+    EXPECT_EQ(readBytes("RESOURCE.HI"), old);
+    EXPECT_FALSE(fs::exists("RESOURCE.HI$"));
 }
 
 }  // namespace

@@ -99,4 +99,29 @@ TEST_F(SessionTest, ClosingTheWindowOnAnyScreenEndsCleanly) {
     }
 }
 
+// A level change killed halfway through its switch: the level file and a
+// picture moved aside, their new copies not yet in place. The start undoes
+// it before the level file is opened, and deletes what interrupted saves
+// left behind.
+TEST_F(SessionTest, TheStartUndoesAnInterruptedLevelChange) {
+    std::vector<uint8_t> levels = readBytes("RESOURCE.LVL");
+    std::vector<uint8_t> picture = readBytes("PICTURES/29.Z");
+    ASSERT_FALSE(picture.empty());
+    fs::rename("RESOURCE.LVL", "RESOURCE.LV~");
+    fs::rename("PICTURES/29.Z", "PICTURES/29.Z~");
+    writeBytes("RESOURCE.LV$", {1, 2, 3});
+    writeBytes("PICTURES/29.Z$", {4, 5, 6});
+    writeBytes("PICTURES/3.$$$", {7});
+    writeBytes("RESOURCE.HI$", {8});
+    std::string intent = "PAIRPIX LEVEL CHANGE\nRESOURCE.LVL 11\nPICTURES\\29.Z 11\nEND\n";
+    writeBytes("RESOURCE.LVJ", std::vector<uint8_t>(intent.begin(), intent.end()));
+
+    EXPECT_EQ(runWith("wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nquit\n"), 0);
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), levels);
+    EXPECT_EQ(readBytes("PICTURES/29.Z"), picture);
+    for (const char* left : {"RESOURCE.LVJ", "RESOURCE.LV~", "RESOURCE.LV$", "RESOURCE.HI$", "PICTURES/29.Z~",
+                             "PICTURES/29.Z$", "PICTURES/3.$$$"})
+        EXPECT_FALSE(fs::exists(left)) << left;
+}
+
 }  // namespace

@@ -18,6 +18,10 @@
 #include "platform/ports.h"
 #include "sound/cmf_fixture.h"
 
+#ifdef PAIRPIX_HAVE_ADPLUG
+#include <adplug/woodyopl.h>
+#endif
+
 namespace {
 
 struct ChipWrite {
@@ -115,40 +119,64 @@ protected:
     int64_t playedAt = 0;
 };
 
+// The events of the song's first tick are played by the play call itself;
+// a delta of 5 ticks later comes 5 timer ticks after it.
 TEST_F(FmDriverTest, NoteOnLoadsTheChannelsInstrumentAndKeysTheVoiceOn) {
     // Program 1 on channel 0, A (440 Hz) at full velocity, released 5 ticks later.
     play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 69, 127, 0x05, 0x80, 69, 0x40, 0x05}, END_OF_TRACK));
-    renderTicks(1);
     const CmfInstrument instrument = testInstrument(1);
     const int operatorRegisters[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3, 0xC0};
     for (int field = 0; field < 11; ++field) {
         EXPECT_EQ(lastValue(operatorRegisters[field], mark), instrument[field]) << "field " << field;
     }
-    EXPECT_EQ(lastValue(0xA0, mark), 0x44);  // frequency number 580 in block 4
+    EXPECT_EQ(lastValue(0xA0, mark), 0x41);  // frequency number 577 in block 4 (tuned to 50 kHz)
     EXPECT_EQ(lastValue(0xB0, mark), 0x32);  // key on, block 4, high bits 2
     size_t beforeOff = chipWrites.size();
-    renderTicks(5);
+    renderTicks(4);
+    EXPECT_EQ(lastValue(0xB0, beforeOff), -1) << "released a tick early";
+    renderTicks(1);
     EXPECT_EQ(lastValue(0xB0, beforeOff), 0x12);  // the same frequency, key off
     EXPECT_TRUE(keyedOnVoices(beforeOff).empty());
 }
 
-TEST_F(FmDriverTest, VelocitySoftensTheCarrierAndVelocityZeroIsANoteOff) {
-    struct Case {
-        int velocity;
-        int carrierLevel;
-    };
+TEST_F(FmDriverTest, MelodicNotesKeepTheirInstrumentsLevelsAndVelocityZeroIsANoteOff) {
     // Instrument 1: carrier level 23h, modulator 22h.
-    for (Case c : {Case{127, 0x23}, Case{63, 0x23 + 16}, Case{1, 0x3F}}) {
-        play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 60, static_cast<uint8_t>(c.velocity), 0x02, 0x90, 60, 0x00, 0x40},
+    for (int velocity : {127, 63, 1}) {
+        play(joined({0x00, 0xC0, 0x01, 0x00, 0x90, 60, static_cast<uint8_t>(velocity), 0x02, 0x90, 60, 0x00, 0x40},
                     END_OF_TRACK));
         renderTicks(1);
-        EXPECT_EQ(lastValue(0x43, mark), c.carrierLevel) << "velocity " << c.velocity;
-        EXPECT_EQ(lastValue(0x40, mark), 0x22) << "the modulator keeps its level";
+        EXPECT_EQ(lastValue(0x43, mark), 0x23) << "velocity " << velocity;
+        EXPECT_EQ(lastValue(0x40, mark), 0x22) << "velocity " << velocity;
         size_t beforeOff = chipWrites.size();
         renderTicks(2);
         int keyOff = lastValue(0xB0, beforeOff);
         ASSERT_NE(keyOff, -1);
         EXPECT_EQ(keyOff & 0x20, 0);
+    }
+}
+
+// The bass drum's carrier, the tom and the hi-hat follow the velocity
+// (keeping the scaling bits of their level byte); the snare and cymbal play
+// at their instrument's level.
+TEST_F(FmDriverTest, DrumLevelsFollowTheVelocityOnTheBassDrumTomAndHiHat) {
+    CmfInstrument drum = testInstrument(0);
+    drum[2] = 0x8A;  // modulator: scaling bits 2, level 0Ah
+    drum[3] = 0x4C;  // carrier: scaling bits 1, level 0Ch
+    struct Case {
+        int velocity;
+        int level;
+    };
+    for (Case c : {Case{127, 0x00}, Case{124, 0x00}, Case{100, 0x00}, Case{64, 0x05}, Case{16, 0x15}, Case{1, 0x21}}) {
+        std::vector<uint8_t> music = {0x00, 0xB0, 0x67, 0x01};
+        for (uint8_t status : {0x9B, 0x9C, 0x9D, 0x9E, 0x9F}) music.insert(music.end(), {0x00, status, 40, uint8_t(c.velocity)});
+        play(joined(joined(music, {0x02}), END_OF_TRACK), 100, {drum});
+        renderTicks(1);
+        EXPECT_EQ(lastValue(0x53, mark), 0x40 | c.level) << "bass drum carrier at " << c.velocity;
+        EXPECT_EQ(lastValue(0x50, mark), 0x8A) << "bass drum modulator at " << c.velocity;
+        EXPECT_EQ(lastValue(0x52, mark), 0x80 | c.level) << "tom at " << c.velocity;
+        EXPECT_EQ(lastValue(0x51, mark), 0x80 | c.level) << "hi-hat at " << c.velocity;
+        EXPECT_EQ(lastValue(0x54, mark), 0x8A) << "snare at " << c.velocity;
+        EXPECT_EQ(lastValue(0x55, mark), 0x8A) << "cymbal at " << c.velocity;
     }
 }
 
@@ -160,11 +188,11 @@ TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
         0x00, 0x8B, 36, 0,       // bass drum off
     };
     for (uint8_t note = 60; note < 67; ++note) music.insert(music.end(), {0x00, 0x90, note, 100});
-    play(joined(joined(music, {0x01}), END_OF_TRACK));
+    play(joined(joined(music, {0x02}), END_OF_TRACK));
     renderTicks(1);
     std::vector<int> rhythm;
     for (const ChipWrite& write : writesTo(0xBD, mark)) rhythm.push_back(write.value);
-    EXPECT_EQ(rhythm, (std::vector<int>{0x00, 0x20, 0x20, 0x30, 0x30, 0x38, 0x28}));
+    EXPECT_EQ(rhythm, (std::vector<int>{0x00, 0x20, 0x30, 0x38, 0x28}));
     const CmfInstrument drum = testInstrument(0);
     EXPECT_EQ(lastValue(0x30, mark), drum[0]);  // bass drum: modulator of voice 6
     EXPECT_EQ(lastValue(0x33, mark), drum[1]);  // and its carrier
@@ -183,24 +211,39 @@ TEST_F(FmDriverTest, RhythmModeHitsTheDrumsAndLeavesSixMelodicVoices) {
     EXPECT_EQ(lastValue(0xBD, mark), 0x20) << "the song's end releases the drums";
 }
 
-TEST_F(FmDriverTest, ANoteTakesAFreeVoiceReleasedLongestAgoThenTheOldestNote) {
+// A free voice that holds the note's instrument is taken first (the
+// highest such) and is not loaded again; else the lowest free voice; with
+// none free, the oldest note is cut.
+TEST_F(FmDriverTest, ANoteTakesAFreeVoiceHoldingItsInstrumentThenTheLowestFreeThenTheOldest) {
     std::vector<uint8_t> music;
     auto event = [&music](std::initializer_list<uint8_t> bytes) {
         music.push_back(0x00);
         music.insert(music.end(), bytes);
     };
-    for (uint8_t note = 60; note < 69; ++note) event({0x90, note, 100});  // voices 0..8
-    event({0x80, 63, 0});   // frees voice 3
-    event({0x90, 70, 100}); // the only free voice: 3
-    event({0x80, 61, 0});   // frees voice 1
-    event({0x80, 62, 0});   // then voice 2
-    event({0x90, 71, 100}); // voice 1, released before voice 2
-    event({0x90, 72, 100}); // voice 2
-    event({0x90, 73, 100}); // none free: voice 0 holds the oldest note
+    event({0xC1, 0x01});     // channel 1 plays instrument 1, channel 0 instrument 0
+    event({0x90, 60, 100});  // voice 0, loaded with 0
+    event({0x91, 62, 100});  // voice 1, loaded with 1
+    event({0x90, 64, 100});  // voice 2, loaded with 0
+    event({0x80, 60, 0});
+    event({0x80, 64, 0});
+    event({0x81, 62, 0});    // all three free again
+    event({0x91, 65, 100});  // voice 1 holds instrument 1
+    event({0x90, 67, 100});  // voices 2 and 0 hold instrument 0: the higher
+    event({0x90, 69, 100});  // voice 0
+    event({0x90, 71, 100});  // none holds it: the lowest free, voice 3
+    for (uint8_t note = 72; note < 77; ++note) event({0x90, note, 100});  // voices 4..8
+    event({0x91, 77, 100});  // none free: voice 1 holds the oldest note
     music.push_back(0x01);
     play(joined(music, END_OF_TRACK));
     renderTicks(1);
-    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 3, 1, 2, 0}));
+    EXPECT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1, 2, 1, 2, 0, 3, 4, 5, 6, 7, 8, 1}));
+    // Instruments loaded: 0 into voices 0 and 2 once each, 1 into voice 1
+    // once, 0 into voices 3..8; the cut voice 1 keeps instrument 1.
+    std::vector<int> loadedInto;
+    for (size_t i = mark; i < chipWrites.size(); ++i) {
+        if (chipWrites[i].reg >= 0xC0 && chipWrites[i].reg <= 0xC8) loadedInto.push_back(chipWrites[i].reg - 0xC0);
+    }
+    EXPECT_EQ(loadedInto, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
@@ -211,10 +254,10 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
         int blockAndHigh;
     };
     const Case cases[] = {
-        {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x8B, 0x32},   // B: 651
-        {"bend centre", {0xE0, 0x00, 0x40}, 0x44, 0x32},             // A: 580
-        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x66, 0x32},     // almost B flat: 614
-        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x24, 0x32},   // almost A flat: 548
+        {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x87, 0x32},   // B: 647
+        {"bend centre", {0xE0, 0x00, 0x40}, 0x41, 0x32},             // A: 577
+        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x63, 0x32},     // almost B flat: 611
+        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x21, 0x32},   // almost A flat: 545
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> music = {0x00, 0x90, 69, 127, 0x02};
@@ -257,6 +300,49 @@ TEST_F(FmDriverTest, ANewClockRateTakesEffectInTheMiddleOfAWait) {
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(key.back().value & 0x20, 0);
     EXPECT_NEAR(double(key.back().sample - switchedAt), 0.25 * AUDIO_RATE, 2 * 221.0);
+}
+
+// Moving the chip on without synthesis runs the interrupt at the same
+// samples: after every piece, however the run is cut, the chip has had the
+// same register writes as when it is rendered sample by sample.
+TEST_F(FmDriverTest, AdvancingWithoutSoundPlaysTheSameWritesAtTheSameSamples) {
+    std::vector<uint8_t> music = joined({0x00, 0x90, 60, 100, 0x07, 0x91, 64, 90, 0x05, 0x80, 60, 0,
+                                         0x0B, 0x81, 64, 0, 0x03, 0x90, 67, 100, 0x10, 0x80, 67, 0, 0x04},
+                                        END_OF_TRACK);
+    const int total = AUDIO_RATE;
+    // Each run from a freshly started driver, so that the interrupt starts
+    // at the same phase.
+    auto restart = [&] {
+        fmDriverRemove();
+        ASSERT_EQ(fmDriverInit(FM_DEFAULT_IO_BASE), 0);
+        play(music, 150);
+    };
+    restart();
+    std::vector<size_t> writesAfter(total + 1);
+    size_t firstMark = mark;
+    writesAfter[0] = chipWrites.size();
+    for (int sample = 1; sample <= total; ++sample) {
+        float ignored = 0;
+        renderFmChip(&ignored, 1);
+        writesAfter[sample] = chipWrites.size();
+    }
+    std::vector<ChipWrite> rendered(chipWrites.begin() + long(mark), chipWrites.end());
+
+    for (int piece : {1, 7, 294, 1000, total}) {
+        restart();
+        for (int done = 0; done < total;) {
+            int count = std::min(piece, total - done);
+            advanceFmChip(count);
+            done += count;
+            ASSERT_EQ(chipWrites.size() - mark, writesAfter[done] - firstMark) << piece << " at " << done;
+        }
+        ASSERT_EQ(chipWrites.size() - mark, rendered.size()) << piece;
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            EXPECT_EQ(chipWrites[mark + i].reg, rendered[i].reg) << piece << " write " << i;
+            EXPECT_EQ(chipWrites[mark + i].value, rendered[i].value) << piece << " write " << i;
+        }
+        EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED) << piece;
+    }
 }
 
 TEST_F(FmDriverTest, StatusIsNonZeroWhilePlayingAndZeroOnceAtTheEnd) {
@@ -406,6 +492,89 @@ TEST_F(FmChipTest, BothEmulatorsSoundTheNoteAtItsPitchAndFallSilentAfterIt) {
         removeFmChip();
     }
 }
+
+#ifdef PAIRPIX_HAVE_ADPLUG
+// Register writes for the fast chip and for a bare emulator beside it.
+struct TwinChips {
+    OPLChipClass reference;
+    TwinChips() { reference.adlib_init(AUDIO_RATE, 1, 2); }
+    void write(int reg, int value) {
+        writeChip(reg, value);
+        reference.adlib_write(static_cast<Bitu>(reg), static_cast<Bit8u>(value));
+    }
+    // Instrument bytes as a CMF record: 20h, 23h, 40h, 43h, 60h, 63h, 80h,
+    // 83h, E0h, E3h of voice 0's operators, then C0h.
+    void load(int voice, std::initializer_list<int> record) {
+        const int offsets[] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+        const int bases[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3};
+        auto value = record.begin();
+        for (int base : bases) write(base + offsets[voice], *value++);
+        write(0xC0 + voice, *value);
+    }
+};
+
+// Loudness of 10 ms frames, in dB above one step of a 16-bit sample.
+std::vector<double> frameLoudness(const std::vector<float>& samples) {
+    std::vector<double> frames;
+    for (size_t at = 0; at + 441 <= samples.size(); at += 441) {
+        double energy = 0;
+        for (size_t i = at; i < at + 441; ++i) energy += double(samples[i]) * samples[i] * 32768.0 * 32768.0;
+        frames.push_back(10 * std::log10(energy / 441 + 1));
+    }
+    return frames;
+}
+
+// Melodic notes that ring out, are struck again on the same voices and are
+// held while they decay: the fast chip, which switches operators off once
+// they can make no more sound, sounds as the bare emulator does, frame by
+// frame, and stops synthesising long before the emulator's own releases end.
+TEST_F(FmChipTest, TheFastChipSoundsAsItsEmulatorAndStopsSynthesisingSilence) {
+    ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
+    TwinChips chips;
+    chips.write(0x01, 0x20);
+    chips.load(0, {0x01, 0x21, 0x14, 0x00, 0xF5, 0xF4, 0xF6, 0x35, 0x00, 0x00, 0x0A});  // plucked, slow release
+    chips.load(1, {0x04, 0x01, 0x2C, 0x08, 0xF6, 0xF3, 0xF5, 0xF5, 0x00, 0x00, 0x02});  // decays while held
+    chips.load(2, {0x22, 0x21, 0x10, 0x0A, 0xF0, 0xF0, 0x07, 0x07, 0x00, 0x00, 0x01});  // additive organ
+    std::vector<float> ours, reference;
+    auto render = [&](double seconds) {
+        int count = static_cast<int>(seconds * AUDIO_RATE);
+        std::vector<float> mix(count, 0.0f);
+        std::vector<short> bare(count);
+        for (int done = 0; done < count; done += 1225) {
+            int run = std::min(1225, count - done);
+            renderFmChip(mix.data() + done, run);
+            chips.reference.adlib_getsample(bare.data() + done, run);
+        }
+        ours.insert(ours.end(), mix.begin(), mix.end());
+        for (short value : bare) reference.push_back(value / 32768.0f);
+    };
+    for (int phrase = 0; phrase < 3; ++phrase) {
+        for (int voice = 0; voice < 3; ++voice) {
+            chips.write(0xA0 + voice, 0x57 + 0x20 * voice);
+            chips.write(0xB0 + voice, 0x31);
+        }
+        render(0.4);
+        chips.write(0xB0, 0x11);  // voice 0 released, 1 and 2 held
+        render(1.2);
+        chips.write(0xB1, 0x11);
+        chips.write(0xB2, 0x11);
+        render(2.0);
+    }
+    std::vector<double> mine = frameLoudness(ours), theirs = frameLoudness(reference);
+    ASSERT_EQ(mine.size(), theirs.size());
+    int loudFrames = 0;
+    for (size_t f = 0; f < mine.size(); ++f) {
+        if (theirs[f] < 20 && mine[f] < 20) continue;  // both below -70 dB
+        ++loudFrames;
+        EXPECT_NEAR(mine[f], theirs[f], 0.2) << "frame " << f;
+    }
+    EXPECT_GT(loudFrames, 300);
+    EXPECT_EQ(fmChipOperatorsRunning(), 0) << "all released notes have faded out";
+    int stillReleasing = 0;
+    for (int index = 0; index < 18; ++index) stillReleasing += chips.reference.op[index].op_state != OF_TYPE_OFF;
+    EXPECT_GT(stillReleasing, 0) << "the bare emulator would still be synthesising";
+}
+#endif
 
 TEST_F(FmChipTest, TheTimerInterruptRunsAtItsRateWithoutAnEmulator) {
     static int ticks;
