@@ -8,6 +8,7 @@
 
 #include "import/conversion.h"
 #include "import/jpeg_check.h"
+#include "import/png_check.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
 #include "stb_image.h"
@@ -203,32 +204,6 @@ bool orient(int orientation) {
     return true;
 }
 
-// ---- PNG chunks --------------------------------------------------------------------
-
-constexpr int32_t PNG_CHUNK_FRAME = 12;  // length, type, CRC
-constexpr uint32_t PNG_END = 0x49454E44;  // "IEND"
-
-// True when every chunk up to IEND (or the end of the file) lies inside the
-// file. stb_image makes room for a data chunk's announced length before it
-// reads a byte of it: a 100-byte file could have it ask for gigabytes.
-bool pngChunksFitTheFile() {
-    int64_t left = sourceLength() - static_cast<int64_t>(sizeof PNG_SIGNATURE);
-    int64_t at = sizeof PNG_SIGNATURE;
-    bool fit = true;
-    while (left >= PNG_CHUNK_FRAME && fit) {
-        uint8_t head[8];
-        if (seekSource(static_cast<int32_t>(at), DOS_SEEK_SET) < 0 || readSource(head, 8) != 8) break;
-        uint32_t length = (uint32_t{head[0]} << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
-        uint32_t type = (uint32_t{head[4]} << 24) | (head[5] << 16) | (head[6] << 8) | head[7];
-        fit = length <= left - PNG_CHUNK_FRAME;
-        if (type == PNG_END) break;
-        at += PNG_CHUNK_FRAME + static_cast<int64_t>(length);
-        left -= PNG_CHUNK_FRAME + static_cast<int64_t>(length);
-    }
-    seekSource(0, DOS_SEEK_SET);
-    return fit;
-}
-
 // ---- Decoding ----------------------------------------------------------------------
 
 // RGBA laid over black, in place, into RGB.
@@ -343,11 +318,11 @@ void describePhoto() {
 }
 
 // The file is looked through before stb_image decodes it (a JPEG's markers,
-// a PNG's chunk lengths); a JPEG is turned as its EXIF orientation says.
+// a PNG's chunks); a JPEG is turned as its EXIF orientation says.
 int readPhotoHeader(const uint8_t* signature, int32_t signatureSize, bool isJpeg) {
     releasePhoto();
     if (!startsWith(signature, signatureSize)) return READER_WRONG_SIGNATURE;
-    if (isJpeg ? !jpegIsDecodable() : !pngChunksFitTheFile()) return READER_UNSUPPORTED;
+    if (isJpeg ? !jpegIsDecodable() : !pngIsDecodable(MAX_PHOTO_PIXELS)) return READER_UNSUPPORTED;
     int orientation = isJpeg ? orientationOfSource() : 1;
     int result = decodeSource();
     // Scaled first: a large photograph is then turned at its new size.

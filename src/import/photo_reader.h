@@ -18,9 +18,9 @@
 // anything is decoded; a 12-megapixel photograph takes well under 300 MB.
 //
 // readPngHeader, readJpegHeader: 0; -1 not the format's signature; -3 a
-// picture stb_image cannot decode, a JPEG that the look through its markers
-// refuses (import/jpeg_check.h), a PNG chunk longer than the rest of the
-// file, more than MAX_PHOTO_PIXELS, or no memory.
+// picture stb_image cannot decode, a JPEG or PNG that the look through its
+// markers or chunks refuses (import/jpeg_check.h, import/png_check.h), more
+// than MAX_PHOTO_PIXELS, or no memory.
 // readPhotoBody: 0.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "import/photo_reader.h"
 #include "encoder_probe.h"
 #include "import_test_support.h"
+#include "picture_builders.h"
 
 using namespace import_test;
 
@@ -560,23 +561,42 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
     }
 }
 
-// The files of fuzz/regressions/import_jpeg/ (fuzz/make_jpeg_regressions.py):
-// each shows a fault of stb_image's JPEG decoder (tables read past their
+// The files of fuzz/regressions/import_jpeg/ (fuzz/make_jpeg_regressions.py)
+// and import_png/: each shows a fault of stb_image (tables read past their
 // segment, arrays overrun, memory read that was never set, minutes of
-// decoding), and each must be refused before stb_image decodes it.
-TEST_F(PhotoTest, JpegsThatStbImageMisreadsAreRefused) {
-    fs::path folder = fs::path(PAIRPIX_SOURCE_DIR) / "fuzz" / "regressions" / "import_jpeg";
-    ASSERT_TRUE(fs::is_directory(folder));
+// decoding, gigabytes asked for), and each must be refused before stb_image
+// decodes it.
+TEST_F(PhotoTest, FilesThatStbImageMisreadsAreRefused) {
     Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        writeHostFile("OUT.Z", earlier);
-        EXPECT_EQ(convertBytes("BAD.JPG", readHostFile(entry.path().string())), CONVERSION_HEADER_REFUSED);
-        EXPECT_EQ(readHostFile("OUT.Z"), earlier);
-        files++;
+    for (const char* format : {"jpeg", "png"}) {
+        fs::path folder = fs::path(PAIRPIX_SOURCE_DIR) / "fuzz" / "regressions" / (std::string("import_") + format);
+        ASSERT_TRUE(fs::is_directory(folder));
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            writeHostFile("OUT.Z", earlier);
+            std::string name = std::string(format) == "png" ? "BAD.PNG" : "BAD.JPG";
+            EXPECT_EQ(convertBytes(name, readHostFile(entry.path().string())), CONVERSION_HEADER_REFUSED);
+            EXPECT_EQ(readHostFile("OUT.Z"), earlier);
+            files++;
+        }
+        EXPECT_GT(files, 0) << format;
     }
-    EXPECT_GT(files, 0);
+}
+
+// A PNG whose data unpacks to far more than its header's picture: the data
+// of 16 x 4096 pixels under the header of 16 x 16 (stb_image would unpack
+// all of it). The picture with its own header converts.
+TEST_F(PhotoTest, PngDataUnpackingBeyondItsPictureIsRefused) {
+    const int width = 16, height = 4096;
+    Bytes tall = encodedWithStb(false, width, height, 3, ramp(static_cast<size_t>(3 * width * height)));
+    ASSERT_EQ(convertBytes("TALL.PNG", tall), CONVERTED);
+    Bytes shortHeader = tall;
+    const size_t heightField = 8 + 8 + 4;  // signature, IHDR's length and type, the width
+    ASSERT_EQ(shortHeader[heightField + 2], 0x10);  // 4096, big-endian
+    shortHeader[heightField + 2] = 0;
+    shortHeader[heightField + 3] = 16;
+    EXPECT_EQ(convertBytes("SHORT.PNG", shortHeader), CONVERSION_HEADER_REFUSED);
 }
 
 TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
