@@ -30,6 +30,7 @@ struct PngWalk {
     int colourType;
     bool interlaced;
     bool apple;
+    int64_t maxPixels;
     std::vector<uint8_t> data;  // the data chunks' bytes, in order
 };
 
@@ -68,6 +69,7 @@ void walkChunks() {
         if (type == HEADER) readHeader(length);
         if (type == APPLE) walk.apple = true;
         if (type == DATA) {
+            if (static_cast<int64_t>(walk.width) * walk.height > walk.maxPixels) return;  // refused below
             size_t had = walk.data.size();
             walk.data.resize(had + length);
             if (readSource(walk.data.data() + had, static_cast<int32_t>(length)) != static_cast<int32_t>(length)) {
@@ -125,6 +127,7 @@ bool unpacksWithinTheRows() {
 
 bool pngIsDecodable(int64_t maxPixels) {
     walk = PngWalk{};
+    walk.maxPixels = maxPixels;
     walkChunks();
     bool decodable = walk.fit;
     // Sizes stb_image refuses itself are left to it; too many pixels are

@@ -90,13 +90,9 @@ protected:
         }
         Bytes written = readHostFile("OUT.Z");
         Container out = parseContainer(written);
-        // A TGA of image type 0 is a container without rows; every other
-        // success holds every row and nothing after them.
-        bool noImageData = std::string(s.fileName) == "PIC.TGA" && file.size() > 2 && file[2] == 0;
-        if (!noImageData) {
-            EXPECT_TRUE(out.valid) << s.name << " " << what;
-            EXPECT_EQ(out.trailing, 0u) << s.name << " " << what;
-        }
+        // Every success holds every row and nothing after them.
+        EXPECT_TRUE(out.valid) << s.name << " " << what;
+        EXPECT_EQ(out.trailing, 0u) << s.name << " " << what;
     }
 };
 
