@@ -47,6 +47,8 @@ test: test-deps
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
 
 bench: test-deps build
+	@scripts/ensure-packages.sh bench
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(RELEASE)
 

@@ -14,6 +14,8 @@ namespace {
 constexpr int MIX_CHUNK = 1024;
 
 std::atomic<AudioSource> extraSource{nullptr};
+std::atomic<bool> sourceBusy{false};
+std::atomic<uint32_t> portWrites{0};
 
 int16_t toSample(float value) {
     if (std::isnan(value)) return 0;
@@ -40,6 +42,14 @@ void mixAudio(int16_t* out, int count, int64_t firstSample) {
         done += chunk;
     }
 }
+
+void setAudioSourceBusy(bool busy) { sourceBusy = busy; }
+
+bool audioSourceBusy() { return sourceBusy; }
+
+void noteSoundPortWrite() { portWrites.fetch_add(1, std::memory_order_relaxed); }
+
+uint32_t soundPortWrites() { return portWrites.load(std::memory_order_relaxed); }
 
 bool audioAvailable() {
     HostBackend* backend = hostBackend();

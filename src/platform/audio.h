@@ -21,6 +21,17 @@ void mixAudio(int16_t* out, int count, int64_t firstSample);
 // device has none; the headless backend always has one).
 bool audioAvailable();
 
+// Whether the extra source has work of its own while it may be silent (the
+// FM driver counting through a song's rest): the source's owner says so.
+// While it has none and the stream is silent, a backend may stop playing.
+void setAudioSourceBusy(bool busy);
+bool audioSourceBusy();
+
+// Writes to the ports of the speaker and the FM chip, counted: a backend
+// that stopped a silent stream starts it again when the count moves.
+void noteSoundPortWrite();
+uint32_t soundPortWrites();
+
 // Held while the game changes state an audio source reads.
 void lockAudio();
 void unlockAudio();

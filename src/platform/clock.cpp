@@ -2,10 +2,12 @@
 // clock, and the host's waits.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/host.h"
 #include "platform/script.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -21,15 +23,35 @@ double secondsSinceMidnight(HostBackend* host) {
 
 }  // namespace
 
+int64_t tickIndexAt(double hostTime) {
+    double sinceMidnight = runStartTimeOfDay() + hostTime;
+    return static_cast<int64_t>(std::floor(sinceMidnight * TICKS_PER_SECOND));
+}
+
+double nextTickTime(double hostTime) {
+    double startOfDay = runStartTimeOfDay();
+    int64_t tick = tickIndexAt(hostTime);
+    double next = static_cast<double>(tick + 1) / TICKS_PER_SECOND - startOfDay;
+    // The division may land a hair before the boundary.
+    while (tickIndexAt(next) == tick) next = std::nextafter(next, next + 1.0);
+    return std::max(next, hostTime);
+}
+
 uint32_t biosTickCount() {
     HostBackend* host = hostBackend();
     if (!host) return 0;
     host->pump();
-    int64_t ticks = static_cast<int64_t>(std::floor(secondsSinceMidnight(host) * TICKS_PER_SECOND));
+    double now = host->now();
+    noteTickCountRead(now);
+    int64_t ticks = tickIndexAt(now);
     ticks %= TICKS_PER_DAY;
     if (ticks < 0) ticks += TICKS_PER_DAY;
     uint32_t count = static_cast<uint32_t>(ticks);
-    if (count == lastTickCount) host->idle();
+    if (count == lastTickCount) {
+        host->idle();
+    } else {
+        notePollFoundSomething();
+    }
     lastTickCount = count;
     return count;
 }
@@ -61,6 +83,7 @@ double runStartTimeOfDay() {
 }
 
 void hostWait(double seconds) {
+    noteGameWaited();
     if (!(seconds > 0)) return;
     if (HostBackend* host = hostBackend()) host->wait(seconds);
 }

@@ -29,3 +29,11 @@ void hostWait(double seconds);
 
 // A poll found nothing new: give the processor away for a moment.
 void hostIdle();
+
+// ---- For the backends ------------------------------------------------------
+
+// The BIOS tick at host time t, counted on past midnight (not wrapped).
+int64_t tickIndexAt(double hostTime);
+
+// The first host time after hostTime at which the tick count is another.
+double nextTickTime(double hostTime);

@@ -2,6 +2,8 @@
 // 389h writes the selected register.
 #include "platform/fm_port.h"
 
+#include "platform/audio.h"
+
 namespace {
 
 constexpr uint16_t FM_ADDRESS_PORT = 0x388;
@@ -23,6 +25,7 @@ void fmPortWrite(uint16_t port, uint8_t value) {
     if (port == FM_ADDRESS_PORT) {
         selectedRegister = value;
     } else if (port == FM_DATA_PORT && fmChip && fmChip->writeRegister) {
+        noteSoundPortWrite();
         fmChip->writeRegister(selectedRegister, value);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -100,6 +102,14 @@ void repeatPadKeys(double now) {
         enterControlKey(PadControl(control));
         nextRepeat[control] = now + PAD_REPEAT_INTERVAL;
     }
+}
+
+double nextPadRepeatTime() {
+    double next = HUGE_VAL;
+    for (int control = PAD_UP; control <= PAD_RIGHT; control++) {
+        if (heldBy[control] != 0) next = std::min(next, nextRepeat[control]);
+    }
+    return next;
 }
 
 void releasePadControls() {

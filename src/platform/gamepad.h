@@ -37,6 +37,10 @@ void enterPadAxis(PadAxis axis, int value, double now);
 // Enters the repeats of a held direction that are due by `now`.
 void repeatPadKeys(double now);
 
+// The host time of the next repeat of a held direction; a huge value when
+// no direction is held.
+double nextPadRepeatTime();
+
 // Lets go of every control (a pad was unplugged).
 void releasePadControls();
 

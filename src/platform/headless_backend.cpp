@@ -15,12 +15,12 @@
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/script.h"
+#include "platform/wake.h"
 #include "platform/wav_stream.h"
 
 namespace {
 
 constexpr int64_t NANOSECONDS_PER_SECOND = 1000000000;
-constexpr int64_t IDLE_STEP = 1000000;   // 1 ms
 constexpr int64_t WAIT_STEP = 10000000;  // 10 ms
 constexpr int64_t NO_TIME = std::numeric_limits<int64_t>::max();
 // Longest single wait taken at its word (a year): longer ones are cut.
@@ -113,8 +113,11 @@ public:
         checkQuit();
     }
 
+    // Polls cost no time until the game does nothing but poll; then the
+    // clock jumps to the next moment anything can happen.
     void idle() override {
-        advanceTo(stepEnd(clock + IDLE_STEP));
+        if (!noteEmptyPoll(now())) return;
+        advanceTo(std::max(clock, wakeNanoseconds()));
         pump();
     }
 
@@ -149,6 +152,25 @@ private:
     int64_t nextScriptNanoseconds() {
         double time = nextScriptTime();
         if (!(time < LONGEST_WAIT)) return NO_TIME;
+        return firstNanosecondAtOrAfter(time);
+    }
+
+    // The first nanosecond at which the game can see a change: its next due
+    // time, else the time limit or the end of the grace after a quit.
+    int64_t wakeNanoseconds() {
+        double game = nextGameWakeTime(now());
+        int64_t wake = NO_TIME;
+        if (game < LONGEST_WAIT) wake = firstNanosecondAtOrAfter(game);
+        if (quitNoticed) {
+            wake = std::min(wake, quitNoticedAt + toNanoseconds(QUIT_GRACE));
+        } else if (timeLimit < LONGEST_WAIT) {
+            wake = std::min(wake, firstNanosecondAtOrAfter(timeLimit));
+        }
+        return wake == NO_TIME ? clock + toNanoseconds(LONGEST_WAIT) : wake;
+    }
+
+    // A nanosecond of the clock whose time in seconds is not before `time`.
+    static int64_t firstNanosecondAtOrAfter(double time) {
         int64_t nanoseconds = std::llround(time * NANOSECONDS_PER_SECOND);
         while (static_cast<double>(nanoseconds) / NANOSECONDS_PER_SECOND < time) ++nanoseconds;
         return nanoseconds;

@@ -12,6 +12,7 @@
 #include "platform/recorder.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void resetQuitState() {
 void installBackend(HostBackend* backend) {
     delete currentBackend;
     currentBackend = backend;
+    resetWakeState();
 }
 
 // The backend PAIRPIX_VIDEO names, or nullptr when the window cannot open.

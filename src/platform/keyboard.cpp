@@ -4,6 +4,7 @@
 
 #include "platform/host.h"
 #include "platform/recorder.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ void idleHost() {
 // Takes host input; true when a key word waits. Finding none yields.
 bool pollKeyWord() {
     pumpHost();
-    if (!bufferEmpty()) return true;
+    if (!bufferEmpty()) {
+        notePollFoundSomething();
+        return true;
+    }
     idleHost();
     return false;
 }
@@ -97,7 +101,10 @@ bool waitKeyWord() {
 
 bool dosCharWaiting() {
     pumpHost();
-    if (pendingScan != NO_PENDING_SCAN || !bufferEmpty()) return true;
+    if (pendingScan != NO_PENDING_SCAN || !bufferEmpty()) {
+        notePollFoundSomething();
+        return true;
+    }
     idleHost();
     return false;
 }
@@ -162,6 +169,8 @@ void enterCharacter(char character) {
     if (character == 0) return;  // would read as an extended key
     enterKey(scanCodeForCharacter(character), static_cast<uint8_t>(character));
 }
+
+bool keysWaitingForGame() { return pendingScan != NO_PENDING_SCAN || !bufferEmpty(); }
 
 void clearKeyboard() {
     keyBuffer = KeyBuffer{};

@@ -58,6 +58,10 @@ void enterCharacter(char character);
 // The PC scan code of the key that types an ASCII character (0 if none).
 uint8_t scanCodeForCharacter(char character);
 
+// Whether a key (or the second byte of an extended one) waits to be read.
+// Not a poll: takes no host input.
+bool keysWaitingForGame();
+
 // Empty the buffer (tests).
 void clearKeyboard();
 

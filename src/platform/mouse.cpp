@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/recorder.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void mouseReadState(uint16_t* buttons, int16_t* x, int16_t* y) {
     if (!queuedStates.empty()) {
         takeSample(queuedStates.front());
         queuedStates.pop_front();
+        notePollFoundSomething();
     } else if (host) {
         host->idle();
     }
@@ -166,5 +168,7 @@ void enterMouseButton(MouseButton button, bool down) {
     sample.time = hostNow();
     queueSample(sample);
 }
+
+bool mouseStatesWaitingForGame() { return !queuedStates.empty(); }
 
 MouseDriverState mouseDriverState() { return driver; }

@@ -41,6 +41,10 @@ void setMouseAttached(bool attached);
 void enterMouseMove(int x, int y);
 void enterMouseButton(MouseButton button, bool down);
 
+// Whether states the host reported wait for the game's next reads. Not a
+// poll.
+bool mouseStatesWaitingForGame();
+
 // Driver state, for tests.
 struct MouseDriverState {
     int x, y;                      // in 1/8 pixel

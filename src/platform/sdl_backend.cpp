@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
 #include "sdl_window_icon.h"
+#include "wake.h"
 
 namespace {
 
@@ -40,23 +42,24 @@ constexpr int AUDIO_BUFFER_SAMPLES = 512;
 constexpr double AUDIO_LATENCY = 0.030;
 constexpr double AUDIO_MAX_BEHIND = 0.020;
 constexpr double AUDIO_MAX_AHEAD = 0.015;
+// Silence this long with nothing due to sound closes the audio device.
+constexpr double SILENCE_BEFORE_CLOSING = 2.0;
 
-// A wait sleeps in slices so that the window, a quit and the script are
-// attended to meanwhile; nothing on the screen changes while the game waits.
-constexpr double WAIT_SLICE = 0.010;
-// A poll that found nothing yields for a moment. The first polls after a
-// wait (the key check between the steps of a delay) yield briefly so that
-// the delay keeps its length; a loop that does nothing but poll yields
-// longer, the longest once the player has done nothing for a while, which
-// keeps an idle screen cheap (a screen the game redraws by itself, such as
-// the countdown, does not count).
-constexpr double IDLE_SLEEP_AFTER_WAIT = 0.001;
-constexpr int SHORT_IDLES_AFTER_WAIT = 2;
-constexpr double IDLE_SLEEP_BUSY = 0.002;
-constexpr double IDLE_SLEEP_QUIET = 0.008;
-constexpr double QUIET_AFTER = 0.1;
+// SDL waits for events in whole milliseconds; the rest of a wait shorter
+// than that is slept, where the wait must end on time (the game's own
+// waits). A loop that only polls wakes at the first whole millisecond past
+// its moment instead, which spares the host a second wake-up.
+constexpr double SHORTEST_EVENT_WAIT = 0.001;
+// The longest single wait for events (they wake it at once anyway).
+constexpr int LONGEST_EVENT_WAIT_MS = 1000;
 // Host events are fetched at most this often (polls come in bursts).
 constexpr double EVENT_PUMP_INTERVAL = 0.0005;
+// The display is compared with what was shown at most this often.
+constexpr double DISPLAY_CHECK_INTERVAL = 0.001;
+// The most host time the waits make up for (see SdlBackend::wait).
+constexpr double LONGEST_TIME_OWED = 0.1;
+constexpr int MINIMUM_WINDOW_WIDTH = 320;
+constexpr int MINIMUM_WINDOW_HEIGHT = 200;
 
 void sleepSeconds(double seconds) {
     if (seconds <= 0) return;
@@ -299,14 +302,20 @@ public:
     void wait(double seconds) override;
     void warpPointer(int x, int y) override;
     uint32_t randomSeed() override;
-    bool hasAudio() override { return audioDevice != 0; }
+    bool hasAudio() override { return audioOpened; }
     void lockAudio() override;
     void unlockAudio() override;
 
 private:
     void openAudio();
+    void attendAudio();
+    void closeSilentAudio();
     static void SDLCALL audioCallback(void* backend, Uint8* stream, int bytes);
     void fillAudio(int16_t* out, int count);
+
+    void takeEvents();
+    void waitForHost(double deadline, bool onTime);
+    double nextPresentTime();
 
     void handleEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -317,6 +326,8 @@ private:
 
     void presentIfDue();
     void present();
+    bool viewMatchesWindow();
+    bool remakeRenderer();
     bool prepareSourceTexture(int width, int height);
     SDL_Texture* prepareScaledTexture(int width, int height);
     void dropTextures();
@@ -328,6 +339,8 @@ private:
     KeptTexture source;
     KeptTexture scaled;
     bool targetsSupported = false;
+    // The window size the renderer was last made anew for.
+    int remadeForWidth = 0, remadeForHeight = 0;
     RgbImage image;
 
     Uint64 counterStart = 0;
@@ -335,18 +348,29 @@ private:
     double timeOfDayAtStart = 0;
 
     double presentInterval = 1.0 / 60.0;
+    double lastPresent = -1.0;
     double lastDisplayCheck = -1.0;
+    // A frame is shown when the display changed or the window needs it;
+    // framePending holds a change seen before its refresh was due.
     bool presentWanted = true;
+    bool framePending = false;
     double lastEventPump = -1.0;
-    int idlesSinceWait = 0;
-    // Host time of the last input or change of the screen.
-    double lastActivity = 0;
+    // Host time the next waits make up for: frames shown from polls between
+    // two waits, and waits that ran past their end.
+    double timeOwed = 0;
+    bool waiting = false;
     // A key handled as a PC key swallows the text it may also produce.
     bool swallowText = false;
 
     SDL_AudioDeviceID audioDevice = 0;
+    bool audioOpened = false;  // at the start; the device may be closed while silent
     bool audioStarted = false;
     int64_t nextAudioSample = 0;
+    // Host time of the newest sample that was not silence (audio thread).
+    std::atomic<double> lastAudibleTime{0.0};
+    // The sound port writes last seen, and when they last moved.
+    uint32_t portWritesSeen = 0;
+    double lastPortWriteTime = 0;
 };
 
 bool SdlBackend::open() {
@@ -360,6 +384,9 @@ bool SdlBackend::open() {
     setWindowIcon(window);
     renderer = createRenderer(window);
     if (renderer == nullptr) return false;
+    // After the renderer: an OpenGL one makes the host window anew, without
+    // the size hints given before.
+    SDL_SetWindowMinimumSize(window, MINIMUM_WINDOW_WIDTH, MINIMUM_WINDOW_HEIGHT);
     targetsSupported = SDL_RenderTargetSupported(renderer);
 
     SDL_DisplayMode mode;
@@ -398,42 +425,83 @@ uint32_t SdlBackend::randomSeed() {
 
 void SdlBackend::pump() {
     checkQuit();
-    double time = now();
-    if (time - lastEventPump >= EVENT_PUMP_INTERVAL) {
-        lastEventPump = time;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(event);
-        repeatPadKeys(time);
-    }
+    takeEvents();
     runScriptUntil(now());
+    attendAudio();
     presentIfDue();
 }
 
-void SdlBackend::idle() {
-    pump();
-    double sleep = IDLE_SLEEP_QUIET;
-    if (idlesSinceWait < SHORT_IDLES_AFTER_WAIT) {
-        sleep = IDLE_SLEEP_AFTER_WAIT;
-        ++idlesSinceWait;
-    } else if (now() - lastActivity < QUIET_AFTER) {
-        sleep = IDLE_SLEEP_BUSY;
-    }
-    sleepSeconds(sleep);
+void SdlBackend::takeEvents() {
+    double time = now();
+    if (time - lastEventPump < EVENT_PUMP_INTERVAL) return;
+    lastEventPump = time;
+    updateGamepads();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    repeatPadKeys(time);
 }
 
-// Sleeps in slices (waking early for the next script command); the last
-// slice ends on the deadline.
+// The polls between the steps of a wait return at once; a loop that does
+// nothing but poll sleeps until input comes or the next moment the game
+// can see a change by itself.
+void SdlBackend::idle() {
+    pump();
+    if (!noteEmptyPoll(now())) return;
+    timeOwed = 0;
+    waitForHost(nextGameWakeTime(now()), false);
+    pump();
+}
+
+// Showing a frame takes the host a few milliseconds. One shown from a poll
+// between two waits, and the time a wait ran past its end (a frame shown
+// just before it), are taken out of the next waits, so that the steps of
+// an animation keep their length. A host that stalled for long (a suspend)
+// is not made up for.
 void SdlBackend::wait(double seconds) {
-    idlesSinceWait = 0;
-    double deadline = now() + seconds;
+    double repaid = std::min(timeOwed, seconds);
+    timeOwed -= repaid;
+    double deadline = now() + seconds - repaid;
+    waiting = true;
     for (;;) {
         pump();
-        double time = now();
-        double slice = std::min(deadline - time, WAIT_SLICE);
-        if (slice <= 0) return;
-        slice = std::min(slice, nextScriptTime() - time);
-        sleepSeconds(std::max(slice, 0.0002));
+        if (now() >= deadline) break;
+        waitForHost(deadline, true);
     }
+    waiting = false;
+    timeOwed = std::min(timeOwed + (now() - deadline), LONGEST_TIME_OWED);
+}
+
+// When the next frame may be shown: at once when one waits and its refresh
+// has come, else never (a huge time).
+double SdlBackend::nextPresentTime() {
+    if (!framePending && !presentWanted) return HUGE_VAL;
+    return lastPresent + presentInterval;
+}
+
+// Sleeps until a host event comes or the deadline, the next script command,
+// the time a changed frame is due or the pads are to be read again,
+// whichever is first. The event is
+// handled; the caller pumps. `onTime`: the rest of a millisecond is slept
+// so that the wait ends at its deadline, not up to a millisecond after.
+void SdlBackend::waitForHost(double deadline, bool onTime) {
+    if (!framePending && displayChanged()) framePending = true;
+    closeSilentAudio();
+    deadline = std::min({deadline, nextScriptTime(), nextPresentTime()});
+    if (gamepadOpen()) deadline = std::min(deadline, lastEventPump + PAD_READ_INTERVAL);
+    double remaining = deadline - now();
+    if (remaining <= 0) return;
+    if (remaining >= SHORTEST_EVENT_WAIT || !onTime) {
+        double wanted = onTime ? std::floor(remaining * 1000.0) : std::ceil(remaining * 1000.0);
+        int milliseconds = int(std::min(wanted, double(LONGEST_EVENT_WAIT_MS)));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, milliseconds)) {
+            handleEvent(event);
+            lastEventPump = -1.0;  // fetch the rest at the next pump
+            return;
+        }
+        remaining = deadline - now();
+    }
+    if (onTime && remaining > 0 && remaining < SHORTEST_EVENT_WAIT) sleepSeconds(remaining);
 }
 
 // ---- Audio -----------------------------------------------------------------------
@@ -450,7 +518,33 @@ void SdlBackend::openAudio() {
     wanted.userdata = this;
     SDL_AudioSpec obtained;
     audioDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 0);
+    if (audioDevice == 0) return;
+    audioOpened = true;
+    audioStarted = false;
+    lastAudibleTime = now();
+    SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+// The device's thread wakes for every buffer even while it plays silence:
+// after a while of silence with nothing that could sound by itself (no song
+// counting through a rest, no port written) the device is closed, and it is
+// opened again at the next write to a sound port, before the write's sound
+// is due (the stream plays AUDIO_LATENCY behind).
+void SdlBackend::attendAudio() {
+    if (!audioOpened) return;
+    uint32_t writes = soundPortWrites();
+    if (writes == portWritesSeen && (audioDevice != 0 || !audioSourceBusy())) return;
+    portWritesSeen = writes;
+    lastPortWriteTime = now();
+    if (audioDevice == 0) openAudio();
+}
+
+void SdlBackend::closeSilentAudio() {
+    if (audioDevice == 0 || audioSourceBusy()) return;
+    double time = now();
+    if (time - lastPortWriteTime < SILENCE_BEFORE_CLOSING || time - lastAudibleTime < SILENCE_BEFORE_CLOSING) return;
+    SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
 }
 
 void SDLCALL SdlBackend::audioCallback(void* backend, Uint8* stream, int bytes) {
@@ -472,6 +566,12 @@ void SdlBackend::fillAudio(int16_t* out, int count) {
     }
     mixAudio(out, count, nextAudioSample);
     nextAudioSample += count;
+    for (int i = 0; i < count; ++i) {
+        if (out[i] != 0) {
+            lastAudibleTime = now();
+            break;
+        }
+    }
 }
 
 void SdlBackend::lockAudio() {
@@ -495,9 +595,6 @@ MouseButton mouseButtonFor(Uint8 sdlButton, bool* known) {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_MOUSEMOTION ||
-        event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-        lastActivity = now();
     switch (event.type) {
     case SDL_QUIT: requestQuit(); break;
     case SDL_KEYDOWN: handleKeyDown(event.key); break;
@@ -519,7 +616,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         presentWanted = true;
         break;
     default:
-        if (handleGamepadEvent(event, now())) lastActivity = now();
+        handleGamepadEvent(event, now());
         break;
     }
 }
@@ -602,16 +699,21 @@ void SdlBackend::saveNumberedScreenshot() {
 
 // ---- Presenting -----------------------------------------------------------------------
 
+// A changed display is shown at the first pump after it changed, but at
+// most once per refresh; the comparison runs at most once a millisecond.
 void SdlBackend::presentIfDue() {
-    // The display is compared at most once per refresh, so a change is shown
-    // at most one refresh late and the comparison costs little.
     double time = now();
-    if (time - lastDisplayCheck < presentInterval) return;
-    lastDisplayCheck = time;
-    bool changed = displayChanged();
-    if (!changed && !presentWanted) return;
+    if (time - lastPresent < presentInterval) return;
+    if (!framePending && !presentWanted) {
+        if (time - lastDisplayCheck < DISPLAY_CHECK_INTERVAL) return;
+        lastDisplayCheck = time;
+        if (!displayChanged()) return;
+    }
+    framePending = false;
     presentWanted = false;
+    lastPresent = time;
     present();
+    if (!waiting) timeOwed += now() - time;
 }
 
 bool SdlBackend::prepareSourceTexture(int width, int height) {
@@ -630,10 +732,42 @@ void SdlBackend::dropTextures() {
     dropTexture(scaled);
 }
 
+// Whether the renderer draws into the window at the window's present size.
+// A size change the renderer was not told of (leaving fullscreen where no
+// window manager answers) would leave the picture clipped or small.
+// A renderer made anew for a size is taken as it is, even if it still
+// differs (a driver that reports its sizes otherwise).
+bool SdlBackend::viewMatchesWindow() {
+    if (renderer == nullptr) return false;
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return false;
+    if (windowWidth == outputWidth && windowHeight == outputHeight) {
+        remadeForWidth = remadeForHeight = 0;
+        return true;
+    }
+    if (windowWidth == remadeForWidth && windowHeight == remadeForHeight) return true;
+    remadeForWidth = windowWidth;
+    remadeForHeight = windowHeight;
+    return false;
+}
+
+// A new renderer for the window as it is now; false when none can be made.
+bool SdlBackend::remakeRenderer() {
+    dropTextures();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    renderer = createRenderer(window);
+    if (renderer == nullptr) return false;
+    targetsSupported = SDL_RenderTargetSupported(renderer);
+    return true;
+}
+
 // The display is blown up by whole numbers with sharp pixels into a target
 // texture, and only that is smoothed into the 4:3 picture, so the pixels stay
 // crisp and the uneven last step does not show as uneven rows.
 void SdlBackend::present() {
+    if (!viewMatchesWindow() && !remakeRenderer()) return;
+    if (renderer == nullptr) return;
     renderDisplay(image);
     if (image.width <= 0 || image.height <= 0) return;
     if (!prepareSourceTexture(image.width, image.height)) return;

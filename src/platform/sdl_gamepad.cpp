@@ -58,9 +58,19 @@ void removePad(SDL_JoystickID instance) {
 
 }  // namespace
 
+// SDL would read the pads at every look at its events, and while a pad is
+// plugged in it would wait for events by looking every millisecond: the
+// pads are read at updateGamepads instead, so that a wait for events sleeps.
 void openGamepads() {
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
+
+void updateGamepads() {
+    if (started) SDL_GameControllerUpdate();
+}
+
+bool gamepadOpen() { return !openPads.empty(); }
 
 bool handleGamepadEvent(const SDL_Event& event, double now) {
     switch (event.type) {

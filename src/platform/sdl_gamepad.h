@@ -9,6 +9,17 @@ union SDL_Event;
 // announced as added events). Without it the game simply has no pads.
 void openGamepads();
 
+// Reads the pads: their changes, and pads plugged in or pulled out, become
+// events. SDL does not read them by itself; the backend calls this before
+// it takes its events, at least every PAD_READ_INTERVAL while a pad is open
+// and now and then without one (to see one plugged in).
+void updateGamepads();
+
+// Whether any pad is open.
+bool gamepadOpen();
+
+constexpr double PAD_READ_INTERVAL = 1.0 / 60.0;
+
 // Handles the event when it belongs to a pad. True for a press or release
 // of a button and a pad plugged in or out (the player is there); the
 // stick's motion, which may jitter, is handled but gives false.

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 
 namespace {
@@ -244,6 +245,7 @@ void speakerPortWrite(uint16_t port, uint8_t value) {
         return;
     }
     logIfHeardChanged(time);
+    noteSoundPortWrite();
 }
 
 uint8_t speakerPortRead(uint16_t port) {

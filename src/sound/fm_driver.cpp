@@ -459,6 +459,7 @@ bool playEvent(EventResult& result) {
 
 void endSong() {
     sequencer.playing = false;
+    setAudioSourceBusy(false);
     keyOffEverything();
     statusByte.store(FM_STATUS_ENDED);
 }
@@ -516,6 +517,7 @@ int fmDriverInit(uint16_t base) {
 void fmDriverReset() {
     lockAudio();
     resetSequencer();
+    setAudioSourceBusy(false);
     silenceChip();
     for (auto& instrument : instruments) std::memcpy(instrument, BUILT_IN_INSTRUMENT, FM_INSTRUMENT_SIZE);
     instrumentsFit = true;
@@ -548,6 +550,7 @@ void fmDriverPlay(const uint8_t* music, size_t available) {
     sequencer.size = music ? available : 0;
     if (instrumentsFit && readNumber(sequencer.wait)) {
         sequencer.playing = true;
+        setAudioSourceBusy(true);
         statusByte.store(FM_STATUS_PLAYING);
         onTimerTick();  // the song's first tick is now, not one period later
     } else {
@@ -560,6 +563,7 @@ void fmDriverStop() {
     lockAudio();
     if (sequencer.playing) {
         sequencer.playing = false;
+        setAudioSourceBusy(false);
         keyOffEverything();
     }
     statusByte.store(FM_STATUS_ENDED);

@@ -184,7 +184,8 @@ TEST_F(PointerTest, ArrowColoursFlowAtRestAndMovingRestoresThem) {
         for (int step = 0; step < 7; step++) {
             double before = hostSeconds();
             animatePointer(50, 60);
-            EXPECT_GE(hostSeconds() - before, 0.03 - 1e-9);
+            // The step is its pause and no more: the mouse reads cost nothing.
+            EXPECT_NEAR(hostSeconds() - before, 0.03, 1e-9);
             ASSERT_EQ(screenAt(50, 60), tip[step]) << "step " << step;
             ASSERT_EQ(screenAt(59, 69), row9[step]) << "step " << step;
             // Not part of the arrow: the background next to it.

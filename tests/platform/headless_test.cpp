@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "platform/wake.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -107,15 +108,17 @@ TEST_F(Headless, ClockMovesOnlyThroughWaitsAndPolls) {
     EXPECT_EQ(host->startTimeOfDay(), 12 * 3600.0);
     EXPECT_EQ(host->randomSeed(), 1u);
     EXPECT_TRUE(host->hasAudio());
+    // A poll costs nothing (the next ones of a loop that does nothing but
+    // poll jump ahead: WakeAfterPolls).
     hostIdle();
-    EXPECT_EQ(hostSeconds(), 0.001);
+    EXPECT_EQ(hostSeconds(), 0.0);
     hostWait(0.25);
-    EXPECT_EQ(hostSeconds(), 0.251);
+    EXPECT_EQ(hostSeconds(), 0.25);
     hostWait(0);
     hostWait(-3);
     host->pump();
-    EXPECT_EQ(hostSeconds(), 0.251);
-    hostWait(59.749);
+    EXPECT_EQ(hostSeconds(), 0.25);
+    hostWait(59.75);
     EXPECT_EQ(hostSeconds(), 60.0);
 }
 
@@ -151,7 +154,7 @@ TEST_F(Headless, TimeLimitEndsTheRunOnce) {
     // The shutdown sequence can still poll and wait.
     hostWait(1);
     hostIdle();
-    EXPECT_DOUBLE_EQ(hostSeconds(), 3.001);
+    EXPECT_DOUBLE_EQ(hostSeconds(), 3.0);
     // A program that ignores the quit for a minute is stopped.
     testing::internal::CaptureStderr();
     try {
@@ -163,6 +166,35 @@ TEST_F(Headless, TimeLimitEndsTheRunOnce) {
     testing::internal::GetCapturedStderr();
     EXPECT_NEAR(hostSeconds(), 62.0, 0.011);
     hostWait(1);
+}
+
+// A loop that does nothing but poll is given a few polls for free, then
+// the clock jumps to the next moment anything it can look at changes: the
+// next tick while it reads the tick count, else the time limit.
+TEST_F(Headless, WakeAfterPolls) {
+    setenv("PAIRPIX_TIME_LIMIT", "2", 1);
+    startTestHost();
+    uint32_t first = biosTickCount();
+    int polls = 0;
+    while (biosTickCount() == first) ++polls;
+    EXPECT_LE(polls, FREE_EMPTY_POLLS + 1);
+    EXPECT_GE(hostSeconds(), nextTickTime(0.0));
+    EXPECT_NEAR(hostSeconds(), nextTickTime(0.0), 1e-9);  // the clock counts nanoseconds
+    EXPECT_EQ(tickIndexAt(hostSeconds()), tickIndexAt(0.0) + 1);
+
+    // After a quarter second without reading it the tick is not watched.
+    hostWait(0.3);
+    double start = hostSeconds();
+    polls = 0;
+    EXPECT_THROW(
+        for (;;) {
+            hostIdle();
+            ++polls;
+        },
+        HostQuit);
+    EXPECT_GT(start, 0.3);
+    EXPECT_EQ(hostSeconds(), 2.0);
+    EXPECT_EQ(polls, FREE_EMPTY_POLLS);
 }
 
 int returnsSeven(int, char**) { return 7; }
@@ -207,7 +239,7 @@ TEST_F(Headless, WavHoldsTheWholeRun) {
     setenv("PAIRPIX_WAV", "run.wav", 1);
     startTestHost();
     hostWait(1.5);
-    hostIdle();
+    hostWait(0.001);
     stopTestHost();
     std::vector<int16_t> samples = wavSamples(readFile("run.wav"));
     EXPECT_EQ(samples.size(), 66194u);  // 1.501 s

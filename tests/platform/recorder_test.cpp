@@ -79,6 +79,9 @@ TEST_F(KeyLines, EveryKeyWordComesBackFromItsLine) {
         if (takeKeys() != entered) {
             if (mismatches++ == 0) first = line;
         }
+        // Each word is looked at anew: a loop of nothing but empty polls
+        // would sleep until the time limit.
+        hostWait(0);
     }
     EXPECT_EQ(mismatches, 0) << "first: " << first;
 }
@@ -268,7 +271,7 @@ TEST_F(RecordedRun, PlayingTheRecordingBackShowsTheProgramTheSameInputAtTheSameM
     EXPECT_NE(recording.find("move 5000 -7000\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("up right\n"), std::string::npos) << recording;
     // Moments off the millisecond are kept to the nanosecond.
-    EXPECT_NE(recording.find("wait 15.701234\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("wait 13.701234\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("\nquit\n"), std::string::npos) << recording;
 
     std::vector<std::string> playedBack = runPlayingBack("first.script", "second.script");

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/script.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -273,7 +274,8 @@ TEST_F(ScriptRun, APollingLoopSeesAKeyAtItsTime) {
     while (!biosKeyStatus(&word)) ++polls;
     EXPECT_EQ(word, 0x2D78);
     EXPECT_EQ(hostSeconds(), 1.234);
-    EXPECT_EQ(polls, 1234);  // one millisecond each
+    // The first polls are free; then the clock jumps to the key.
+    EXPECT_EQ(polls, FREE_EMPTY_POLLS + 1);
 }
 
 }  // namespace

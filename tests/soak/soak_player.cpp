@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/script.h"
+#include "platform/wake.h"
 #include "resources/z_archive.h"
 #include "shell/high_scores.h"
 #include "shell/shell_flags.h"
@@ -764,8 +765,15 @@ public:
         activePlayer->tick(inner->now());
         inner->pump();
     }
+    // Polls are free as on the headless clock until the game does nothing
+    // but poll; then each costs a millisecond, for the player acts at
+    // moments the headless clock does not know of (it would run on to the
+    // next thing it knows, the time limit).
     void idle() override {
-        inner->idle();
+        if (noteEmptyPoll(inner->now())) {
+            wait(0.001);
+            return;
+        }
         activePlayer->tick(inner->now());
     }
     // In steps of 10 ms, so that the player acts during long waits too.

@@ -60,6 +60,40 @@ TEST_F(DelayTest, DelayOrKeyWithoutAKeyTakesItsLength) {
     EXPECT_NEAR(hostSeconds() - start, 1.0, 0.002);
 }
 
+// What the player does meanwhile (moves and clicks the mouse, types into a
+// wait that ignores keys) lengthens no wait, nor any of delayOrKey's steps.
+TEST_F(DelayTest, WaitsKeepTheirLengthWhateverThePlayerDoes) {
+    struct Case {
+        const char* name;
+        const char* perStep;  // script lines repeated every 3 ms
+        bool keys;            // whether they are keys (delaySeconds only)
+    } cases[] = {
+        {"idle", "", false},
+        {"mouse moving", "move 10 20\nwait 1.5\nmove 200 150\nwait 1.5\n", false},
+        {"clicking", "click 30 40\nwait 3\n", false},
+        {"typing", "key a\nwait 3\n", true},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 400; ++i) text += *c.perStep ? c.perStep : "wait 3\n";
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        ASSERT_TRUE(parseScript(text, commands, error)) << error;
+        double start = hostSeconds();
+        for (ScriptCommand& command : commands) command.time += start;
+        installScript(commands);
+        delaySeconds(0.25f);
+        EXPECT_NEAR(hostSeconds() - start, 0.25, 1e-6) << c.name;
+        if (!c.keys) {
+            double before = hostSeconds();
+            EXPECT_EQ(delayOrKey(0.05f), 0) << c.name;  // steps of 0.5 ms
+            EXPECT_NEAR(hostSeconds() - before, 0.05, 1e-6) << c.name;
+        }
+        clearScript();
+        clearKeyboard();
+    }
+}
+
 TEST_F(DelayTest, KeyWaitingBeforeEndsAtOnceAndAllKeysAreGone) {
     enterCharacter('a');
     enterKey(SCAN_F5, 0);

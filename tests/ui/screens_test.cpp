@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/random.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/backdrop.h"
@@ -385,6 +386,37 @@ TEST_F(ScreensTest, TitleEndsAtAKeyOnceTheBannersRun) {
     int stamped = 0;
     for (int i = 0; i < 320 * 30; i++) stamped += bitmapPixels(strip)[i] == 15;
     EXPECT_GT(stamped, 0);
+}
+
+// The random draws the title made before a key `milliseconds` from now
+// ended it: two a banner step (the lettering colour before and after it),
+// and one of the step the key ends.
+int titleDrawsBeforeKeyAt(int milliseconds) {
+    constexpr uint32_t SEED = 99;
+    constexpr int COMPARED = 4;
+    seedRandom(SEED);
+    installScriptFromNow("wait " + std::to_string(milliseconds) + "\nkey space\n");
+    runTitleSequence();
+    std::vector<int> after, drawn;
+    for (int i = 0; i < COMPARED; i++) after.push_back(nextRandom());
+    seedRandom(SEED);
+    for (int i = 0; i < COMPARED; i++) drawn.push_back(nextRandom());
+    for (int draws = 0; draws < 100000; draws++) {
+        if (drawn == after) return draws;
+        drawn.erase(drawn.begin());
+        drawn.push_back(nextRandom());
+    }
+    return -1;
+}
+
+// Every banner step lasts its 30 ms: three seconds more of the title are
+// exactly 100 steps more, whatever the key checks between them cost.
+TEST_F(ScreensTest, BannerStepsKeepTheirLength) {
+    writeFixtureArchive();
+    int shorter = titleDrawsBeforeKeyAt(1015);
+    int longer = titleDrawsBeforeKeyAt(4015);
+    ASSERT_GT(shorter, 0);
+    EXPECT_EQ(longer - shorter, 2 * 100);
 }
 
 // Luma on 0..63 of a 6-bit DAC colour.
