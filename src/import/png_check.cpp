@@ -36,6 +36,11 @@ struct PngWalk {
 
 PngWalk walk;
 
+// More pixels than allowed, the product taken without overflow.
+bool tooManyPixels() {
+    return walk.height != 0 && walk.width > walk.maxPixels / static_cast<int64_t>(walk.height);
+}
+
 uint32_t big32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
 void readHeader(uint32_t length) {
@@ -69,7 +74,7 @@ void walkChunks() {
         if (type == HEADER) readHeader(length);
         if (type == APPLE) walk.apple = true;
         if (type == DATA) {
-            if (static_cast<int64_t>(walk.width) * walk.height > walk.maxPixels) return;  // refused below
+            if (tooManyPixels()) return;  // refused below
             size_t had = walk.data.size();
             walk.data.resize(had + length);
             if (readSource(walk.data.data() + had, static_cast<int32_t>(length)) != static_cast<int32_t>(length)) {
@@ -132,7 +137,7 @@ bool pngIsDecodable(int64_t maxPixels) {
     bool decodable = walk.fit;
     // Sizes stb_image refuses itself are left to it; too many pixels are
     // refused here before any room is made for them.
-    if (decodable && static_cast<int64_t>(walk.width) * walk.height > maxPixels) decodable = false;
+    if (decodable && tooManyPixels()) decodable = false;
     if (decodable && walk.width > 0 && walk.height > 0 && walk.depth > 0 && walk.depth <= 16 && !walk.data.empty())
         decodable = unpacksWithinTheRows();
     walk.data = std::vector<uint8_t>{};
