@@ -152,7 +152,7 @@ def colour_table(entry_size, order="rgb"):
     return out
 
 
-def gif(width, height, pixels, interlaced=False, version=b"89a", extension=True):
+def gif(width, height, pixels, interlaced=False, version=b"89a", extension=True, leading_clear=True):
     out = b"GIF" + version + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + colour_table(3)
     if extension:
         out += b"\x21\xF9\x04\x00\x00\x00\x00\x00"  # graphic control
@@ -160,7 +160,7 @@ def gif(width, height, pixels, interlaced=False, version=b"89a", extension=True)
     # LZW of root size 8 with 9-bit codes only: a clear code every 200 pixels.
     codes = []
     for i, p in enumerate(pixels):
-        if i % 200 == 0:
+        if i % 200 == 0 and (i > 0 or leading_clear):
             codes.append(256)
         codes.append(p)
     codes.append(257)
@@ -202,24 +202,29 @@ def pcx(width, height, pixels, pad=0):
     return header + bytes(body) + b"\x0C" + colour_table(3)
 
 
-def bmp(width, height, pixels, depth):
+def bmp(width, height, pixels, depth, gap=b"", trailing=b""):
     row_bytes = width * depth // 8
     stride = (row_bytes + 3) & ~3
     table = colour_table(4, "bgr") if depth == 8 else b""
     data = b"".join(pixels[r * row_bytes:(r + 1) * row_bytes] + bytes(stride - row_bytes)
                     for r in reversed(range(height)))
-    offset = 14 + 40 + len(table)
+    offset = 14 + 40 + len(table) + len(gap)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, depth, 0, len(data), 2835, 2835, 0, 0)
-    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + table + data
+    return (b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + table + gap + data +
+            trailing)
 
 
-def tga(width, height, pixels, depth, top_first=False, footer=False):
-    image_type = 1 if depth == 8 else 2
+def tga(width, height, pixels, depth, top_first=False, footer=False, entry_bits=None, image_type=None,
+        trailing=b""):
+    if image_type is None:
+        image_type = 1 if depth == 8 else 2
+    if entry_bits is None:
+        entry_bits = 32 if footer else 24
     header = struct.pack("<BBBHHBHHHHBB", 0, 1 if depth == 8 else 0, image_type, 0, 256 if depth == 8 else 0,
-                         (32 if footer else 24) if depth == 8 else 0, 0, 0, width, height, depth,
+                         entry_bits if depth == 8 else 0, 0, 0, width, height, depth,
                          0x20 if top_first else 0)
-    table = colour_table(4 if footer else 3, "bgr") if depth == 8 else b""
-    out = header + table + bytes(pixels)
+    table = colour_table(entry_bits // 8, "bgr") if depth == 8 else b""
+    out = header + table + bytes(pixels) + trailing
     if footer:
         out += struct.pack("<II", 0, 0) + b"TRUEVISION-XFILE.\x00"
     return out
@@ -241,6 +246,20 @@ def import_seeds():
     put("import_tga", "indexed_footer_6x3.tga", tga(6, 3, pattern(18), 8, top_first=True, footer=True))
     put("import_tga", "truecolour_8x4.tga", tga(8, 4, pattern(96), 24))
     put("import_tga", "alpha_4x4.tga", tga(4, 4, pattern(64), 32, top_first=True))
+    # Files that once read wrongly or wrote without bound.
+    put("import_gif", "no_leading_clear_30x7.gif", gif(30, 7, pattern(210, 5), leading_clear=False))
+    put("import_gif", "announces_65535x65535.gif",
+        gif(24, 10, pattern(240))[:6] + struct.pack("<HH", 65535, 65535) + gif(24, 10, pattern(240))[10:]
+        .replace(b"\x2C" + struct.pack("<HHHH", 0, 0, 24, 10), b"\x2C" + struct.pack("<HHHH", 0, 0, 65535, 65535)))
+    put("import_bmp", "offset_gap_trailing_9x4.bmp", bmp(9, 4, pattern(36), 8, gap=bytes(range(37)),
+                                                          trailing=b"\xAA" * 300))
+    put("import_bmp", "announces_4000x65535.bmp", bmp(4000, 65535, b"", 24)[:54])
+    put("import_pcx", "announces_4000x65535.pcx",
+        pcx(20, 8, bytes(160))[:8] + struct.pack("<HH", 3999, 65534) + pcx(20, 8, bytes(160))[12:66] +
+        struct.pack("<H", 4000) + pcx(20, 8, bytes(160))[68:])
+    put("import_tga", "indexed_footer_map24_7x3.tga", tga(7, 3, pattern(21), 8, top_first=True, footer=True,
+                                                          entry_bits=24, trailing=b"\x55" * 300))
+    put("import_tga", "no_image_data.tga", tga(6, 4, b"", 24, image_type=0))
     six_bit = bytes(((i * 7) % 64) for i in range(768))
     put("import_gpm", "raw_16x9.gpm", raw(16, 9, pattern(144), six_bit))
     put("import_put", "raw_16x9.put", raw(16, 9, pattern(144), b""))

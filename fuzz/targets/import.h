@@ -1,6 +1,6 @@
-// Fuzz targets: the picture conversion of each of the six foreign formats
-// on a fuzzed source file. A conversion that succeeds leaves a container
-// whose entry holds no more than it announces; one that fails (also by
+// Fuzz targets: the picture conversion of each foreign format on a fuzzed
+// source file. A conversion that succeeds leaves a container of a size the
+// game can show whose entry holds no more than it announces; one that fails (also by
 // writing more than the limit below) leaves the earlier target as it was;
 // neither leaves its temporary file behind.
 #pragma once
@@ -20,10 +20,9 @@ namespace fuzz_import {
 constexpr const char* TARGET_NAME = "OUT.Z";
 constexpr const char* TEMPORARY_NAME = "OUT.$$$";
 constexpr uint8_t EARLIER_TARGET[] = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-// A conversion writes at most this much (more than any picture the game
-// shows: 3000 x 3000 true-colour pixels); beyond it writes fail as on a
-// full disk. A header may announce 65535 x 65535 pixels that the source
-// does not hold, and the conversion would fill the disk with zero rows.
+// Beyond this much written, writes fail as on a full disk. A conversion
+// never comes near it: it refuses any picture larger than 3000 x 3000, and
+// the container check below insists on that size.
 constexpr int64_t WRITE_LIMIT = 32 << 20;
 
 inline std::uintmax_t fileSize(const char* name) {
@@ -44,6 +43,9 @@ inline void checkContainer() {
         std::abort();
     dosClose(handle);
     if (header.kind != Z_KIND_INDEXED && header.kind != Z_KIND_TRUE_COLOUR) std::abort();
+    if (header.width < MIN_IMPORT_SIDE || header.width > MAX_IMPORT_SIDE || header.height < MIN_IMPORT_SIDE ||
+        header.height > MAX_IMPORT_SIDE)
+        std::abort();
     int64_t rowLength = entryRowLength(header);
     int64_t headers = Z_FILE_HEADER_SIZE + 4 + entryStoredSize(header) - rowLength * header.height;
     int64_t rowBytes = static_cast<int64_t>(fileSize(TARGET_NAME)) - headers;
@@ -57,7 +59,7 @@ inline void checkUntouched() {
 
 }  // namespace fuzz_import
 
-// extension: ".GIF", ".PCX", ".BMP", ".TGA", ".GPM" or ".PUT".
+// extension: ".GIF", ".PCX", ".BMP", ".TGA", ".GPM", ".PUT", ".PNG" or ".JPG".
 inline int fuzzImport(const char* extension, const uint8_t* data, size_t size) {
     using namespace fuzz_import;
     fuzz_support::beginInput();
@@ -91,3 +93,5 @@ inline int fuzzImportBmp(const uint8_t* data, size_t size) { return fuzzImport("
 inline int fuzzImportTga(const uint8_t* data, size_t size) { return fuzzImport(".TGA", data, size); }
 inline int fuzzImportGpm(const uint8_t* data, size_t size) { return fuzzImport(".GPM", data, size); }
 inline int fuzzImportPut(const uint8_t* data, size_t size) { return fuzzImport(".PUT", data, size); }
+inline int fuzzImportPng(const uint8_t* data, size_t size) { return fuzzImport(".PNG", data, size); }
+inline int fuzzImportJpeg(const uint8_t* data, size_t size) { return fuzzImport(".JPG", data, size); }

@@ -15,7 +15,7 @@ constexpr int INFO_HEADER_SIZE = 40;   // the fields read; later versions of the
 constexpr int LARGEST_INFO_HEADER = 1024;
 constexpr int COLOUR_ENTRY_SIZE = 4;  // blue, green, red, reserved
 constexpr int COLOURS = 256;
-constexpr int64_t MAX_SIDE = 65535;
+constexpr int64_t MAX_SIDE = 65535;  // the container's limit; the pipeline keeps to far less
 
 int32_t readLittle32(const uint8_t* bytes) {
     return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -26,10 +26,18 @@ int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
 bool isSide(int32_t value) { return value >= 0 && value <= MAX_SIDE; }
 
-// The 256-colour table: the entries read are stored as red, green, blue.
-void readColourTable() {
+// Where the pixel rows start (the file header's offset field).
+int64_t pixelOffset = 0;
+
+// The colour table: the entries read (at most 256, at most those that lie
+// before the pixel data) stored as red, green, blue; the rest black.
+void readColourTable(int64_t tableStart, int32_t coloursUsed) {
+    int64_t entries = coloursUsed > 0 && coloursUsed < COLOURS ? coloursUsed : COLOURS;
+    int64_t room = (pixelOffset - tableStart) / COLOUR_ENTRY_SIZE;
+    if (room >= 0 && room < entries) entries = room;
     uint8_t table[COLOURS * COLOUR_ENTRY_SIZE];
-    int32_t got = readSource(table, sizeof table);
+    std::memset(importPalette, 0, sizeof importPalette);
+    int32_t got = readSource(table, static_cast<int32_t>(entries * COLOUR_ENTRY_SIZE));
     for (int32_t i = 0; i < got / COLOUR_ENTRY_SIZE; i++) {
         const uint8_t* entry = table + COLOUR_ENTRY_SIZE * i;
         importPalette[3 * i] = entry[2];
@@ -54,7 +62,8 @@ int readBmpHeader() {
     int32_t width = readLittle32(info + 4);
     int32_t height = readLittle32(info + 8);
     if (!isSide(width) || !isSide(height)) return READER_UNSUPPORTED;
-    if (readLittle32(info + 16) != 0) return READER_UNSUPPORTED;  // compressed rows cannot be found from the end
+    if (readLittle32(info + 16) != 0) return READER_UNSUPPORTED;  // compressed
+    pixelOffset = static_cast<uint32_t>(readLittle32(fileHeader + 10));
     ConversionState& s = conversionState;
     s.originX = s.originY = 0;
     s.width = width;
@@ -73,10 +82,12 @@ int readBmpHeader() {
     // The colour table follows the information header, whatever its length
     // (the later versions of the header add colour-space fields).
     int32_t infoSize = readLittle32(info);
-    if (infoSize > INFO_HEADER_SIZE && infoSize <= LARGEST_INFO_HEADER &&
-        seekSource(FILE_HEADER_SIZE + infoSize, DOS_SEEK_SET) < 0)
-        return READER_SHORT_READ;
-    if (s.kind == 8) readColourTable();
+    int64_t tableStart = FILE_HEADER_SIZE + INFO_HEADER_SIZE;
+    if (infoSize > INFO_HEADER_SIZE && infoSize <= LARGEST_INFO_HEADER) {
+        tableStart = FILE_HEADER_SIZE + infoSize;
+        if (seekSource(static_cast<int32_t>(tableStart), DOS_SEEK_SET) < 0) return READER_SHORT_READ;
+    }
+    if (s.kind == 8) readColourTable(tableStart, readLittle32(info + 32));
     return 0;
 }
 
@@ -87,8 +98,8 @@ int readBmpBody() {
     int64_t fileLength = sourceLength();
     for (int32_t k = 0; k < s.height && !pictureWriteFailed(); k++) {
         std::memset(importRowBuffer, 0, static_cast<size_t>(length));
-        int64_t position = fileLength - (k + 1) * stride;
-        if (position >= 0 && seekSource(static_cast<int32_t>(position), DOS_SEEK_SET) >= 0) {
+        int64_t position = pixelOffset + static_cast<int64_t>(s.height - 1 - k) * stride;
+        if (position < fileLength && seekSource(static_cast<int32_t>(position), DOS_SEEK_SET) >= 0) {
             readSource(importRowBuffer, length);
         }
         writePictureRow(importRowBuffer, length);

@@ -1,9 +1,10 @@
-// Windows bitmaps (".BMP"), uncompressed, 8 bits per pixel with a table of
-// 256 colours after a 40-byte information header, or 24 bits per pixel.
-// Rows are stored bottom row first and found from the end of the file.
+// Windows bitmaps (".BMP"), uncompressed, 8 bits per pixel with a colour
+// table after the information header (of any version), or 24 bits per
+// pixel. Rows are stored bottom row first from the pixel data offset of the
+// file header; rows the file does not reach are zero.
 //
-// The colour table is read right after a 40-byte information header; the
-// pixel data offset is not used, so the file must end with its last row.
+// The colour table holds the colours-used count of entries (256 when it is
+// 0), never more than lie before the pixel data; colours it lacks are black.
 //
 // readBmpHeader: 0; -1 no "BM"; -2 short file header; -3 short information
 // header, another depth, compression, a size outside 0..65535 (a top-down

@@ -9,6 +9,7 @@
 #include "import/gif_reader.h"
 #include "import/gpm_reader.h"
 #include "import/pcx_reader.h"
+#include "import/photo_reader.h"
 #include "import/put_reader.h"
 #include "import/tga_reader.h"
 #include "platform/dos_file.h"
@@ -25,9 +26,11 @@ constexpr int EXTENSION_LENGTH = 4;  // the dot and three letters
 constexpr const char* TEMPORARY_EXTENSION = ".$$$";
 
 const PictureFormat FORMAT_TABLE[] = {
-    {".PCX", readPcxHeader, readPcxBody}, {".GPM", readGpmHeader, readGpmBody},
-    {".GIF", readGifHeader, readGifBody}, {".BMP", readBmpHeader, readBmpBody},
-    {".PUT", readPutHeader, readPutBody}, {".TGA", readTgaHeader, readTgaBody},
+    {".PCX", nullptr, 0, readPcxHeader, readPcxBody}, {".GPM", nullptr, 0, readGpmHeader, readGpmBody},
+    {".GIF", nullptr, 0, readGifHeader, readGifBody}, {".BMP", nullptr, 0, readBmpHeader, readBmpBody},
+    {".PUT", nullptr, 0, readPutHeader, readPutBody}, {".TGA", nullptr, 0, readTgaHeader, readTgaBody},
+    {".PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, readPngHeader, readPhotoBody},
+    {".JPG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, readJpegHeader, readPhotoBody},
 };
 
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -64,10 +67,17 @@ void copyTrimmed(const char* name, char* out, int capacity) {
     out[length] = '\0';
 }
 
-// The header, the container's start and the body of one conversion.
+bool isShowableSize(const ConversionState& s) {
+    return s.width >= MIN_IMPORT_SIDE && s.width <= MAX_IMPORT_SIDE && s.height >= MIN_IMPORT_SIDE &&
+           s.height <= MAX_IMPORT_SIDE;
+}
+
+// The header, the container's start and the body of one conversion. A
+// picture the game can never show is refused before anything is written.
 int runReaders(const PictureFormat& format) {
     if (format.readHeader() != 0) return CONVERSION_HEADER_REFUSED;
     ConversionState& s = conversionState;
+    if (!isShowableSize(s)) return CONVERSION_HEADER_REFUSED;
     const uint8_t* palette = s.kind == Z_KIND_INDEXED ? importPalette : nullptr;
     beginPicture(s.target, s.kind & 0xFF, s.width, s.height, s.originX, s.originY, palette);
     int body = format.readBody();
@@ -162,32 +172,66 @@ void temporaryTargetName(const char* targetName, char* name, int capacity) {
     name[keep + length] = '\0';
 }
 
-int convertPictureWithCode(const char* sourceName, const char* targetName) {
-    if (!sourceName || !targetName) return CONVERSION_UNKNOWN_EXTENSION;
-    const PictureFormat* format = formatOf(sourceName);
-    if (!format) return CONVERSION_UNKNOWN_EXTENSION;
-    char sourcePath[NAME_CAPACITY];
-    copyTrimmed(sourceName, sourcePath, NAME_CAPACITY);
-    int source = dosOpen(sourcePath, DOS_READ);
-    if (source < 0) return CONVERSION_SOURCE_UNREADABLE;
+namespace {
+
+// The format the source's first bytes announce, or nullptr.
+const PictureFormat* formatBySignature(int source) {
+    uint8_t start[MAX_SIGNATURE_SIZE] = {};
+    int32_t got = dosRead(source, start, MAX_SIGNATURE_SIZE);
+    dosSeek(source, 0, DOS_SEEK_SET);
+    for (const PictureFormat& format : FORMAT_TABLE) {
+        int32_t size = format.signatureSize;
+        if (size > 0 && got >= size && std::memcmp(start, format.signature, static_cast<size_t>(size)) == 0)
+            return &format;
+    }
+    return nullptr;
+}
+
+// Makes the folder of `name` when it is missing (one level: "PICTURES").
+void ensureFolderOf(const char* name) {
+    const char* last = lastComponent(name);
+    int32_t length = static_cast<int32_t>(last - name);
+    if (length <= 1 || length >= NAME_CAPACITY) return;
+    char folder[NAME_CAPACITY];
+    std::memcpy(folder, name, static_cast<size_t>(length - 1));
+    folder[length - 1] = '\0';
+    if (!dosNameExists(folder)) dosMakeFolder(folder);
+}
+
+// Writes the conversion into a fresh temporary file beside the target and
+// puts it in the target's place once it is whole and on the disk.
+int convertInto(const PictureFormat& format, int source, const char* targetName) {
     char temporary[NAME_CAPACITY];
     temporaryTargetName(targetName, temporary, NAME_CAPACITY);
+    ensureFolderOf(temporary);
     // A stale temporary file, or a link planted under its name, goes first.
     int target = dosCreateNew(temporary);
-    if (target < 0) {
-        dosClose(source);
-        return CONVERSION_TARGET_UNCREATABLE;
-    }
+    if (target < 0) return CONVERSION_TARGET_UNCREATABLE;
     conversionState = ConversionState{};
     attachSource(source);
     conversionState.target = target;
-    int code = runReaders(*format);
-    dosClose(source);
+    int code = runReaders(format);
     // The picture is on the disk before the rename makes it the level's.
     if (code == CONVERTED && dosFlush(target) != 0) code = CONVERSION_TARGET_UNWRITABLE;
     if (dosClose(target) != 0 && code == CONVERTED) code = CONVERSION_TARGET_UNWRITABLE;
     if (code == CONVERTED && dosReplace(temporary, targetName) != 0) code = CONVERSION_TARGET_UNWRITABLE;
     if (code != CONVERTED) dosDelete(temporary);
+    return code;
+}
+
+}  // namespace
+
+int convertPictureWithCode(const char* sourceName, const char* targetName) {
+    if (!sourceName || !targetName) return CONVERSION_UNKNOWN_EXTENSION;
+    const PictureFormat* byName = formatOf(sourceName);
+    char sourcePath[NAME_CAPACITY];
+    copyTrimmed(sourceName, sourcePath, NAME_CAPACITY);
+    int source = dosOpen(sourcePath, DOS_READ);
+    if (source < 0) return byName ? CONVERSION_SOURCE_UNREADABLE : CONVERSION_UNKNOWN_EXTENSION;
+    const PictureFormat* bySignature = formatBySignature(source);
+    const PictureFormat* format = bySignature ? bySignature : byName;
+    int code = format ? convertInto(*format, source, targetName) : CONVERSION_UNKNOWN_EXTENSION;
+    dosClose(source);
     return code;
 }
 
@@ -233,6 +277,20 @@ int readSourceByte() {
     if (b.at == b.filled && !refillSource()) return -1;
     return b.bytes[b.at++];
 }
+
+int32_t peekSource(const uint8_t** bytes) {
+    SourceBuffer& b = sourceBuffer;
+    if (b.at == b.filled && !refillSource()) return 0;
+    *bytes = b.bytes + b.at;
+    return b.filled - b.at;
+}
+
+void consumeSource(int32_t count) {
+    SourceBuffer& b = sourceBuffer;
+    if (count > 0) b.at = count < b.filled - b.at ? b.at + count : b.filled;
+}
+
+int32_t sourcePosition() { return sourceBuffer.start + sourceBuffer.at; }
 
 bool skipSource(int32_t count) {
     SourceBuffer& b = sourceBuffer;

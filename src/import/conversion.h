@@ -36,8 +36,8 @@ struct ConversionState {
     int target;           // the open container being written
     int32_t originX;      // the source's own origin (0 where the format has none)
     int32_t originY;
-    int32_t width;        // 0..65535
-    int32_t height;       // 0..65535
+    int32_t width;        // as the header says; converted only within the import sides
+    int32_t height;
     int32_t planes;       // colour planes per stored row (1 except PCX)
     int32_t kind;         // the container kind to write: 8 or 24
     int32_t bytesPerLine; // stored bytes per row and plane
@@ -54,11 +54,20 @@ extern uint8_t importPalette[768];
 // Where readers assemble a row; its content is kept between conversions.
 extern uint8_t importRowBuffer[IMPORT_ROW_BUFFER_SIZE];
 
+// The sizes a picture may have: what the level picture can show. Any other
+// is refused (CONVERSION_HEADER_REFUSED) before anything is written, so
+// that no header can make a conversion write more than such a picture.
+constexpr int32_t MIN_IMPORT_SIDE = 1;
+constexpr int32_t MAX_IMPORT_SIDE = 3000;
+
 // One entry of the format table.
+constexpr int MAX_SIGNATURE_SIZE = 8;
 struct PictureFormat {
-    const char* extension;  // ".PCX", the dot and three letters
-    int (*readHeader)();    // 0 accepts the source, any other value refuses it
-    int (*readBody)();      // 0 or -1 success, any other value failure
+    const char* extension;     // ".PCX", the dot and three letters
+    const uint8_t* signature;  // the first bytes of every such file, or nullptr
+    int32_t signatureSize;     // 1..MAX_SIGNATURE_SIZE, or 0 without a signature
+    int (*readHeader)();       // 0 accepts the source, any other value refuses it
+    int (*readBody)();         // 0 or -1 success, any other value failure
 };
 
 // The format of a file name by its extension (the last path component from
@@ -66,7 +75,11 @@ struct PictureFormat {
 const PictureFormat* formatOf(const char* name);
 
 // Converts the picture `sourceName` into the container `targetName`:
-// CONVERTED or one of the codes above.
+// CONVERTED or one of the codes above. A source that starts with a format's
+// signature is read as that format whatever its name; any other by its
+// extension (an unknown extension and no signature: UNKNOWN_EXTENSION, as
+// for such a name that cannot be opened). The target's folder is made when
+// it is missing.
 int convertPictureWithCode(const char* sourceName, const char* targetName);
 // The same: 0 on success, -1 on any failure.
 int convertPicture(const char* sourceName, const char* targetName);
@@ -84,6 +97,14 @@ void attachSource(int handle);
 int32_t readSource(void* buffer, int32_t count);
 // The next byte, or -1 at the end of the file.
 int readSourceByte();
+// The bytes already read ahead from the current position (read anew when
+// none are left), for readers that decode straight from the buffer: their
+// count, 0 at the end of the file. consumeSource then moves past `count`
+// of them (at most that count).
+int32_t peekSource(const uint8_t** bytes);
+void consumeSource(int32_t count);
+// The current position in the source.
+int32_t sourcePosition();
 // Skips `count` bytes forward: true when all of them were there.
 bool skipSource(int32_t count);
 // Moves to `offset` from the start or (DOS_SEEK_END) the end: the new

@@ -107,17 +107,13 @@ int nextCode() {
     return value & gif.codeMask;
 }
 
-// After a clear code: the first code that is not a clear code starts the
-// new table (a code beyond it stands for pixel 0). False at the end code.
-bool restartAfterClear(int rootSize) {
-    resetCodes(rootSize);
-    int code = nextCode();
-    while (code == gif.clearCode) code = nextCode();
-    if (code == gif.endCode) return false;
+// The first code after a clear code (or at the start of the data, which
+// reads as if the table had just been cleared) starts the new table: it is
+// one pixel, and a code beyond the table stands for pixel 0.
+void startTable(int code) {
     if (code >= gif.slot) code = 0;
     gif.oldCode = gif.firstPixel = code;
     addPixel(static_cast<uint8_t>(code));
-    return true;
 }
 
 // The string of `code` into the decode stack: where it starts there.
@@ -156,11 +152,18 @@ void extendTable(int code, int first) {
 }
 
 void decodeImage(int rootSize) {
+    bool cleared = true;
     for (;;) {
         int code = nextCode();
         if (code == gif.endCode) return;
         if (code == gif.clearCode) {
-            if (!restartAfterClear(rootSize)) return;
+            resetCodes(rootSize);
+            cleared = true;
+            continue;
+        }
+        if (cleared) {
+            startTable(code);
+            cleared = false;
             continue;
         }
         int first = 0;
@@ -204,7 +207,7 @@ int readGifHeader() {
     s.originY = readLittle16(image + 2);
     s.width = readLittle16(image + 4);
     s.height = readLittle16(image + 6);
-    if (s.bitsPerPixel != INDEXED_BITS) return READER_UNSUPPORTED;
+    if (s.bitsPerPixel != INDEXED_BITS || s.width > IMPORT_ROW_BUFFER_SIZE) return READER_UNSUPPORTED;
     s.planes = 1;
     s.kind = 8;
     s.bytesPerLine = s.width;
@@ -219,7 +222,6 @@ int readGifBody() {
     std::memset(prefixTable, 0, sizeof prefixTable);  // bad data then reads the same every time
     std::memset(suffixTable, 0, sizeof suffixTable);
     if (beginRows() != 0) return -10;
-    gif.oldCode = gif.firstPixel = 0;
     decodeImage(rootSize);
     finishRows();
     return 0;

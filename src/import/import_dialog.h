@@ -1,8 +1,8 @@
 // The import dialog: asks whether the current level gets a new picture,
-// takes the name of a picture file (GIF, PCX, BMP, TGA, GPM, PUT) and
-// converts it into the level's picture "PICTURES\<level>.Z" (the folder is
-// made when it is missing). A failed conversion leaves the level's earlier
-// picture as it was.
+// takes the name of a picture file (GIF, PCX, BMP, TGA, GPM, PUT, PNG, JPEG)
+// and converts it into the level's picture "PICTURES\<level>.Z" (the folder
+// is made when it is missing). A failed conversion leaves the level's
+// earlier picture as it was.
 #pragma once
 
 constexpr int IMPORT_OK = 0;                  // declined, or converted

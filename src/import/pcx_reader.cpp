@@ -29,24 +29,58 @@ int readPalette() {
     return 0;
 }
 
-// Decodes one stored row of `length` bytes into the row buffer. A run
-// longer than the bytes still missing is cut at the row's end; the end of
-// the file stops the row where it is (its rest stays zero).
+// Decodes the run-length bytes in `bytes` into the row from `filled` on:
+// the bytes used. Stops before a run whose count byte is the last one held
+// (its value byte is not there yet).
+int32_t decodeHeld(const uint8_t* bytes, int32_t held, int32_t length, int32_t* filled) {
+    uint8_t* row = importRowBuffer;
+    int32_t used = 0;
+    int32_t at = *filled;
+    while (at < length && used < held) {
+        uint8_t b = bytes[used];
+        if ((b & RUN_FLAGS) != RUN_FLAGS) {
+            row[at++] = b;
+            used++;
+            continue;
+        }
+        if (used + 1 == held) break;
+        int32_t count = b & RUN_COUNT_MASK;
+        if (count > length - at) count = length - at;
+        uint8_t value = bytes[used + 1];
+        for (int32_t i = 0; i < count; i++) row[at + i] = value;
+        at += count;
+        used += 2;
+    }
+    *filled = at;
+    return used;
+}
+
+// A run whose count byte ends the read-ahead buffer: false at the end of
+// the file.
+bool decodeSplitRun(int32_t length, int32_t* filled) {
+    int count = readSourceByte() & RUN_COUNT_MASK;
+    int b = readSourceByte();
+    if (b < 0) return false;
+    if (count > length - *filled) count = length - *filled;
+    std::memset(importRowBuffer + *filled, b, static_cast<size_t>(count));
+    *filled += count;
+    return true;
+}
+
+// Decodes one stored row of `length` bytes into the row buffer, straight
+// from the read-ahead buffer. A run longer than the bytes still missing is
+// cut at the row's end; the end of the file stops the row where it is (its
+// rest stays zero).
 void decodeRow(int32_t length) {
     std::memset(importRowBuffer, 0, static_cast<size_t>(length));
     int32_t filled = 0;
     while (filled < length) {
-        int b = readSourceByte();
-        if (b < 0) return;
-        int count = 1;
-        if ((b & RUN_FLAGS) == RUN_FLAGS) {
-            count = b & RUN_COUNT_MASK;
-            b = readSourceByte();
-            if (b < 0) return;
-        }
-        if (count > length - filled) count = length - filled;
-        std::memset(importRowBuffer + filled, b, static_cast<size_t>(count));
-        filled += count;
+        const uint8_t* bytes = nullptr;
+        int32_t held = peekSource(&bytes);
+        if (held == 0) return;
+        int32_t used = decodeHeld(bytes, held, length, &filled);
+        consumeSource(used);
+        if (used == 0 && !decodeSplitRun(length, &filled)) return;
     }
 }
 

@@ -11,17 +11,15 @@
 namespace {
 
 constexpr int HEADER_SIZE = 18;
-constexpr int FOOTER_SIZE = 26;
-constexpr int FOOTER_SIGNATURE_AT = 8;
-constexpr const char* FOOTER_SIGNATURE = "TRUEVISION-XFILE";
-constexpr int FOOTER_SIGNATURE_SIZE = 16;
 constexpr int COLOURS = 256;
 constexpr int ORIGIN_BITS = 0x30;
 constexpr int TOP_ORIGIN = 0x20;
+constexpr int MAP_PRESENT = 1;
 constexpr int NO_IMAGE_DATA = 0;
 constexpr int GREY_SCALE = 3;
 constexpr int FIRST_ENCODED_TYPE = 9;
 constexpr int LAST_ENCODED_TYPE = 11;
+constexpr int LARGEST_MAP_ENTRY = 4;
 
 // What the header reader found out about this file.
 struct TgaLayout {
@@ -31,30 +29,60 @@ struct TgaLayout {
     bool topFirst;
 };
 
+// The colour map as the header describes it.
+struct TgaMap {
+    bool present;
+    int32_t first;       // the pixel value of the first stored entry
+    int32_t length;      // entries stored
+    int32_t entryBytes;  // 2 (15 or 16 bits), 3 or 4
+};
+
 TgaLayout tga;
 
 int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
-bool hasFooterSignature() {
-    uint8_t footer[FOOTER_SIZE] = {};
-    if (seekSource(-FOOTER_SIZE, DOS_SEEK_END) >= 0) readSource(footer, FOOTER_SIZE);
-    return std::memcmp(footer + FOOTER_SIGNATURE_AT, FOOTER_SIGNATURE, FOOTER_SIGNATURE_SIZE) == 0;
+TgaMap mapOf(const uint8_t header[HEADER_SIZE]) {
+    TgaMap map{};
+    map.present = header[1] == MAP_PRESENT;
+    map.first = readLittle16(header + 3);
+    map.length = readLittle16(header + 5);
+    map.entryBytes = (header[7] + 7) / 8;
+    if (!map.present) map.length = 0;
+    return map;
 }
 
-// The colour map of an 8-bit picture at the data start: blue, green, red
-// (and alpha) per entry, stored as red, green, blue. Gives its length.
-int32_t readColourMap(int64_t dataStart, bool footer) {
-    int entrySize = footer ? 4 : 3;
-    uint8_t map[COLOURS * 4] = {};
-    int32_t got = 0;
-    if (seekSource(static_cast<int32_t>(dataStart), DOS_SEEK_SET) >= 0) got = readSource(map, COLOURS * entrySize);
-    for (int32_t i = 0; i < got / entrySize; i++) {
-        const uint8_t* entry = map + entrySize * i;
-        importPalette[3 * i] = entry[2];
-        importPalette[3 * i + 1] = entry[1];
-        importPalette[3 * i + 2] = entry[0];
+bool isUsableMap(const TgaMap& map) {
+    return map.present && map.entryBytes >= 2 && map.entryBytes <= LARGEST_MAP_ENTRY;
+}
+
+int widen5(int value) { return (value << 3) | (value >> 2); }
+
+// One stored map entry (blue, green, red and maybe alpha; or 5 bits each
+// packed in 16) as red, green, blue.
+void storeColour(const uint8_t* entry, int32_t entryBytes, uint8_t* rgb) {
+    if (entryBytes == 2) {
+        int packed = readLittle16(entry);
+        rgb[0] = static_cast<uint8_t>(widen5((packed >> 10) & 31));
+        rgb[1] = static_cast<uint8_t>(widen5((packed >> 5) & 31));
+        rgb[2] = static_cast<uint8_t>(widen5(packed & 31));
+        return;
     }
-    return COLOURS * entrySize;
+    rgb[0] = entry[2];
+    rgb[1] = entry[1];
+    rgb[2] = entry[0];
+}
+
+// The entries of the map that 8-bit pixel values reach go to the
+// importPalette (the rest of it is black); a short map reads as black.
+void readColourMap(int64_t mapStart, const TgaMap& map) {
+    std::memset(importPalette, 0, sizeof importPalette);
+    if (map.first >= COLOURS || seekSource(static_cast<int32_t>(mapStart), DOS_SEEK_SET) < 0) return;
+    int32_t entries = map.length < COLOURS - map.first ? map.length : COLOURS - map.first;
+    for (int32_t i = 0; i < entries; i++) {
+        uint8_t entry[LARGEST_MAP_ENTRY];
+        if (readSource(entry, map.entryBytes) != map.entryBytes) return;
+        storeColour(entry, map.entryBytes, importPalette + 3 * (map.first + i));
+    }
 }
 
 int32_t storedRowLength() { return conversionState.width * (tga.depth / 8); }
@@ -76,6 +104,7 @@ int readTgaHeader() {
     ConversionState& s = conversionState;
     tga = TgaLayout{};
     tga.imageType = header[2];
+    if (tga.imageType == NO_IMAGE_DATA) return READER_UNSUPPORTED;
     s.originX = readLittle16(header + 8);
     s.originY = readLittle16(header + 10);
     s.width = readLittle16(header + 12);
@@ -86,12 +115,13 @@ int readTgaHeader() {
     s.planes = 1;
     s.bytesPerLine = s.width;
     tga.topFirst = (header[17] & ORIGIN_BITS) >= TOP_ORIGIN;
-    int64_t dataStart = HEADER_SIZE + header[0];
-    bool footer = hasFooterSignature();
+    int64_t mapStart = HEADER_SIZE + header[0];
+    TgaMap map = mapOf(header);
+    tga.pixelStart = mapStart + static_cast<int64_t>(map.length) * map.entryBytes;
     if (tga.depth == 8) {
-        tga.pixelStart = dataStart + readColourMap(dataStart, footer);
+        if (!isUsableMap(map)) return READER_UNSUPPORTED;
+        readColourMap(mapStart, map);
     } else if (tga.depth == 24 || tga.depth == 32) {
-        tga.pixelStart = dataStart;
         s.kind = 24;
     } else {
         return READER_UNSUPPORTED;
@@ -101,7 +131,6 @@ int readTgaHeader() {
 }
 
 int readTgaBody() {
-    if (tga.imageType == NO_IMAGE_DATA) return -1;
     if (tga.imageType == GREY_SCALE || (tga.imageType >= FIRST_ENCODED_TYPE && tga.imageType <= LAST_ENCODED_TYPE)) {
         return READER_UNSUPPORTED;
     }

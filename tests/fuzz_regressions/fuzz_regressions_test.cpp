@@ -74,5 +74,7 @@ TEST(FuzzRegressions, ImportBmp) { runInputs("import_bmp", fuzzImportBmp); }
 TEST(FuzzRegressions, ImportTga) { runInputs("import_tga", fuzzImportTga); }
 TEST(FuzzRegressions, ImportGpm) { runInputs("import_gpm", fuzzImportGpm); }
 TEST(FuzzRegressions, ImportPut) { runInputs("import_put", fuzzImportPut); }
+TEST(FuzzRegressions, ImportPng) { runInputs("import_png", fuzzImportPng); }
+TEST(FuzzRegressions, ImportJpeg) { runInputs("import_jpeg", fuzzImportJpeg); }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // fails, and the command-line tool that runs the same conversion.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -42,7 +43,9 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
         {"", nullptr},
         {"PIC.", nullptr},
         {"DIR.GIF\\PIC", nullptr},  // the dot belongs to the folder
-        {"PIC.PNG", nullptr},
+        {"PIC.PNG", ".PNG"},
+        {"photo.jpg", ".JPG"},
+        {"PIC.PN", nullptr},
         {"PIC.G IF", nullptr},
     };
     for (const Case& c : cases) {
@@ -59,7 +62,7 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
 TEST_F(ConversionTest, ResultCodes) {
     writeHostFile("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
     writeHostFile("BAD.PUT", rawBytes(9, 9, {}));
-    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false}));
+    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
     struct Case {
         const char* source;
         const char* target;
@@ -67,9 +70,9 @@ TEST_F(ConversionTest, ResultCodes) {
     };
     const Case cases[] = {
         {"GOOD.PUT", "OUT.Z", CONVERTED},
-        {"GOOD.PNG", "OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"GOOD.XYZ", "OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.PUT", "OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"GOOD.PUT", "NOFOLDER\\OUT.Z", CONVERSION_TARGET_UNCREATABLE},
+        {"GOOD.PUT", "NOFOLDER\\DEEPER\\OUT.Z", CONVERSION_TARGET_UNCREATABLE},
         {"SHORT.TGA", "OUT.Z", CONVERSION_BODY_FAILED},
         {"BAD.PUT", "OUT.Z", CONVERSION_HEADER_REFUSED},
         {"good.put  ", "PICTURES\\3.Z", CONVERTED},  // found whatever the case, padding ignored
@@ -94,7 +97,7 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
     Bytes good = plainGif(20, 10, ramp(200, 9));
     Bytes wrongSignature = good;
     wrongSignature[0] = 'X';
-    Bytes cutBody = tgaBytes(TgaSpec{{}, 2, 24, 4, 4, 0, 0, 0x20, {}, Bytes(40, 1), false});
+    Bytes cutBody = tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
     struct Case {
         const char* name;
         const char* source;
@@ -167,6 +170,106 @@ TEST_F(ConversionTest, TemporaryNameLiesBesideTheTarget) {
     EXPECT_EQ(std::strlen(small), 7u);
 }
 
+// ---- Bounds and the file system ----------------------------------------------------
+
+TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
+    // Tiny files whose headers announce huge pictures: each is refused by its
+    // header before a byte is written (the write limit of 0 would fail any
+    // write with TARGET_UNWRITABLE).
+    GifSpec gif;
+    gif.width = 65535;
+    gif.height = 65535;
+    gif.data = packCodes({{256, 9}, {1, 9}, {257, 9}});
+    BmpSpec bmp;
+    bmp.bitsPerPixel = 24;
+    bmp.width = 4000;
+    bmp.height = 65535;
+    PcxSpec pcx;
+    pcx.xmax = 3999;
+    pcx.ymax = 65534;
+    pcx.bytesPerLine = 4000;
+    pcx.data = {0xC1, 5};
+    pcx.palette = colourTable(256);
+    Bytes bmpHeaders = bmpBytes(bmp);
+    bmpHeaders.resize(54);
+    TgaSpec tga;
+    tga.width = 3001;
+    tga.height = 2;
+    tga.pixels = Bytes(10, 1);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"PIC.GIF", gifBytes(gif)},
+        {"PIC.BMP", bmpHeaders},
+        {"PIC.PCX", pcxBytes(pcx)},
+        {"PIC.TGA", tgaBytes(tga)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.file.size(), 1000u) << c.name;
+        writeHostFile(c.name, c.file);
+        dosSetWriteLimit(0);
+        EXPECT_EQ(convertPictureWithCode(c.name, "PICTURES\\4.Z"), CONVERSION_HEADER_REFUSED) << c.name;
+        dosSetWriteLimit(-1);
+        EXPECT_TRUE(fs::is_empty("PICTURES")) << c.name;
+    }
+}
+
+TEST_F(ConversionTest, ShortDataIsPaddedOnlyUpToTheLargestPicture) {
+    // A GIF of the largest size whose data ends after one pixel: the rows are
+    // padded to exactly 3000 x 3000 pixels and no further.
+    GifSpec g;
+    g.width = 3000;
+    g.height = 3000;
+    g.data = packCodes({{256, 9}, {9, 9}, {257, 9}});
+    ASSERT_EQ(convertBytes("PIC.GIF", gifBytes(g)), CONVERTED);
+    EXPECT_EQ(fs::file_size("OUT.Z"), 22u + 15u + 768u + 3000u * 3000u);
+    Container out = readContainer("OUT.Z");
+    ASSERT_TRUE(out.valid);
+    EXPECT_EQ(out.trailing, 0u);
+    EXPECT_EQ(out.pixels[0], 9);
+    EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 0), 3000 * 3000 - 1);
+}
+
+TEST_F(ConversionTest, TemporaryFileIsFreshAndNeverWrittenThroughALink) {
+    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    writeHostFile("VICTIM", {'k', 'e', 'e', 'p'});
+    fs::create_symlink(folder / "VICTIM", "PICTURES/6.$$$");
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
+    EXPECT_EQ(readHostFile("VICTIM"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::is_symlink("PICTURES/6.Z"));
+    EXPECT_EQ(readContainer("PICTURES/6.Z").pixels, (Bytes{7, 8, 9}));
+    // A stale copy left by an earlier run is replaced, not appended to.
+    writeHostFile("PICTURES/6.$$$", Bytes(5000, 0xAB));
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
+    Container out = readContainer("PICTURES/6.Z");
+    EXPECT_EQ(out.pixels, (Bytes{7, 8, 9}));
+    EXPECT_EQ(out.trailing, 0u);
+    EXPECT_FALSE(fs::exists("PICTURES/6.$$$"));
+}
+
+TEST_F(ConversionTest, MissingPicturesFolderIsMade) {
+    fs::remove_all("PICTURES");
+    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
+    EXPECT_EQ(readContainer("PICTURES/6.Z").pixels, (Bytes{7, 8, 9}));
+    // A folder found whatever its case is used as it is.
+    fs::rename("PICTURES", "pictures");
+    ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\7.Z"), CONVERTED);
+    EXPECT_TRUE(fs::exists("pictures/7.Z"));
+    EXPECT_FALSE(fs::exists("PICTURES"));
+}
+
+TEST_F(ConversionTest, FifoOrFolderAsThePictureFailsAtOnce) {
+    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
+    fs::create_directory("FOLDER.GIF");
+    for (const char* name : {"PIPE.GIF", "FOLDER.GIF"}) {
+        EXPECT_EQ(convertPictureWithCode(name, "PICTURES\\4.Z"), CONVERSION_SOURCE_UNREADABLE) << name;
+        EXPECT_TRUE(fs::is_empty("PICTURES")) << name;
+    }
+}
+
 // The temporary file is made afresh: a stale one is not appended to and a
 // link planted under its name is not written through.
 TEST_F(ConversionTest, TheTemporaryFileIsMadeAfreshNeverThroughALink) {
@@ -215,7 +318,7 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     };
     writeHostFile("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
     const Case failures[] = {
-        {"PIC.PNG OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
+        {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
         {"PIC.GIF PIC.GIF/OUT.Z", CONVERSION_TARGET_UNCREATABLE},  // a missing folder would be made
         {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},

@@ -35,6 +35,12 @@ inline const EncoderProbe ENCODER_PROBES[] = {
     {"ppmtopcx", "netpbm", "ppmtopcx -8bit %in > %out", "pcxtoppm %out > %back"},
     {"ppmtotga", "netpbm", "ppmtotga -rgb -norle %in > %out", "tgatoppm %out > %back"},
     {"pamtotga", "netpbm", "pamtotga -norle %in > %out", "tgatoppm %out > %back"},
+    {"pnmtopng", "netpbm", "pnmtopng %in > %out", "pngtopnm %out > %back"},
+    {"pamtopng", "netpbm", "pamtopng %in > %out", "pngtopnm %out > %back"},
+    // JPEG loses detail by design: its package must read the file, and the
+    // picture given back is the one put in.
+    {"pnmtojpeg", "netpbm", "pnmtojpeg %in > %out", "jpegtopnm %out > /dev/null && cp %in %back"},
+    {"cjpeg", "libjpeg-turbo-progs", "cjpeg %in > %out", "djpeg %out > /dev/null && cp %in %back"},
 };
 
 namespace probe_detail {

@@ -260,7 +260,11 @@ TEST_F(GifTest, FullTableTakesNoMoreEntriesUntilTheNextClear) {
     codes.push_back({258, 9});  // "7 8" again in the new table
     codes.push_back({257, 9});
     expected.insert(expected.end(), {7, 8, 7, 8});
-    Container out = convertGif(gifBytes(oneRowOfCodes(codes, static_cast<int>(expected.size()))));
+    // Two rows: one row of all these pixels would be wider than a picture may be.
+    ASSERT_EQ(expected.size() % 2, 0u);
+    GifSpec g = oneRowOfCodes(codes, static_cast<int>(expected.size() / 2));
+    g.height = 2;
+    Container out = convertGif(gifBytes(g));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, expected);
 }
@@ -278,9 +282,10 @@ TEST_F(GifTest, BadCodesGiveTheDocumentedPixels) {
         {"clear clear", {{256, 9}, {256, 9}, {256, 9}, {66, 9}, {257, 9}}, {66}},
         // A code far beyond the table gives the old string and its first pixel.
         {"far beyond the table", {{256, 9}, {65, 9}, {66, 9}, {300, 9}, {257, 9}}, {65, 66, 66, 66}},
-        // No clear code at the start: the old code is 0, so code 258 is
-        // pixel 0 followed by the first pixel.
-        {"no clear first", {{70, 9}, {71, 9}, {258, 9}, {257, 9}}, {70, 71, 0, 70}},
+        // No clear code at the start: read as if the table had just been
+        // cleared, so the first code makes no entry and 258 is "70 71".
+        {"no clear first", {{70, 9}, {71, 9}, {258, 9}, {257, 9}}, {70, 71, 70, 71}},
+        {"no clear first, beyond the table", {{400, 9}, {65, 9}, {258, 9}, {257, 9}}, {0, 65, 0, 65}},
     };
     for (const LzwCase& c : cases) {
         GifSpec g;
@@ -399,13 +404,14 @@ TEST_F(GifTest, BodyRefusals) {
     Bytes file = gifBytes(headerSpec([](GifSpec&) {}));
     Bytes cut(file.begin(), file.begin() + 13 + 768 + 10);
     EXPECT_EQ(convertBytes("PIC.GIF", cut), CONVERSION_BODY_FAILED);
-    // An interlaced picture too large to collect.
+    // An interlaced picture larger than a picture may be is refused by its
+    // header, before any memory is taken for it.
     GifSpec huge;
     huge.width = 5000;
     huge.height = 5000;
     huge.interlaced = true;
     huge.data = packCodes({{256, 9}, {257, 9}});
-    EXPECT_EQ(convertBytes("PIC.GIF", gifBytes(huge)), CONVERSION_BODY_FAILED);
+    EXPECT_EQ(convertBytes("PIC.GIF", gifBytes(huge)), CONVERSION_HEADER_REFUSED);
     EXPECT_FALSE(fs::exists("OUT.Z"));
 }
 
@@ -420,13 +426,14 @@ TEST_F(GifTest, RootSizeNineAndEmptyPictures) {
     Container out = convertGif(gifBytes(g));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, (Bytes{300 & 0xFF, 7, 300 & 0xFF}));
+    // A picture without pixels is refused, as the game could not show it.
+    fs::remove("OUT.Z");
     for (auto [width, height] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
         for (bool interlaced : {false, true}) {
-            Container empty = convertGif(plainGif(width, height, {1, 2, 3}, interlaced));
-            ASSERT_TRUE(empty.valid);
-            EXPECT_EQ(empty.width, width);
-            EXPECT_EQ(empty.height, height);
-            EXPECT_TRUE(empty.pixels.empty());
+            EXPECT_EQ(convertBytes("PIC.GIF", plainGif(width, height, {1, 2, 3}, interlaced)),
+                      CONVERSION_HEADER_REFUSED)
+                << width << " x " << height;
+            EXPECT_FALSE(fs::exists("OUT.Z"));
         }
     }
 }

@@ -40,7 +40,7 @@ using import_test::Bytes;
 
 constexpr int WIDTH = 60, HEIGHT = 52;
 
-// The four formats a level designer brings, each WIDTH x HEIGHT.
+// The formats a level designer brings, each WIDTH x HEIGHT.
 Bytes gifPicture() { return import_test::plainGif(WIDTH, HEIGHT, import_test::ramp(WIDTH * HEIGHT, 0, 3)); }
 
 Bytes pcxPicture() {
@@ -69,6 +69,17 @@ Bytes tgaPicture() {
     t.descriptor = 0x20;
     t.pixels = import_test::ramp(3 * WIDTH * HEIGHT, 1, 11);
     return import_test::tgaBytes(t);
+}
+
+// A PNG of four colours and a JPEG photograph.
+Bytes pngPicture() {
+    Bytes rgb;
+    for (int i = 0; i < WIDTH * HEIGHT; i++) rgb.insert(rgb.end(), {static_cast<uint8_t>(i % 4 * 60), 90, 200});
+    return import_test::encodedWithStb(false, WIDTH, HEIGHT, 3, rgb);
+}
+
+Bytes jpegPicture() {
+    return import_test::encodedWithStb(true, WIDTH, HEIGHT, 3, import_test::ramp(3 * WIDTH * HEIGHT, 1, 5));
 }
 
 // The answer to the question, then the name, one key each 100 ms.
@@ -134,6 +145,9 @@ TEST_F(ImportDialogTest, EachFormatBecomesTheLevelsPicture) {
         {"PIC.PCX", pcxPicture(), 8},
         {"art/pic.bmp", bmpPicture(), 24},
         {"pic.tga", tgaPicture(), 24},
+        {"holiday.png", pngPicture(), 8},
+        {"PHOTO.JPG", jpegPicture(), 24},
+        {"photo.jpeg", jpegPicture(), 24},  // known by its signature
     };
     fs::create_directory(folder / "art");
     for (const Case& c : cases) {
@@ -159,6 +173,13 @@ TEST_F(ImportDialogTest, ANewPictureReplacesTheEarlierOne) {
     EXPECT_EQ(picture.width, WIDTH);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "PICTURES"), {}).size(), 1u)
         << "no temporary file is left";
+}
+
+TEST_F(ImportDialogTest, AMissingPicturesFolderIsMade) {
+    import_test::writeHostFile("PIC.TGA", tgaPicture());
+    fs::remove_all(folder / "PICTURES");
+    ASSERT_EQ(run(28, answer("y", "PIC.TGA")), IMPORT_OK);
+    EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z").size(), 22u + 15u + 3u * WIDTH * HEIGHT);
 }
 
 TEST_F(ImportDialogTest, DecliningKeepsThePicture) {
@@ -197,6 +218,26 @@ TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
         {"an extension outside the table", "PIC.XYZ"},
         {"a pipe, which would wait for a writer", "PIPE.GIF"},
         {"a terminal", "TTY.GIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(28, answer("y", c.name)), IMPORT_CONVERSION_FAILED);
+        EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "PICTURES"), {}).size(), 1u)
+            << "no temporary file is left";
+    }
+}
+
+TEST_F(ImportDialogTest, AFifoOrADeviceAsTheNameFailsAtOnce) {
+    // The dialog must not wait for a writer that never comes: the conversion
+    // fails and the manager shows its error.
+    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
+    struct Case {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a FIFO", "PIPE.GIF"},
+        {"a device", "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,11 @@
-// BMP, PCX, TGA, GPM and PUT files built byte by byte for the tests.
+// BMP, PCX, TGA, GPM and PUT files built byte by byte for the tests, and
+// PNG and JPEG files as stb_image_write encodes them.
 #pragma once
 
 #include <string>
 
 #include "import_test_support.h"
+#include "stb_image_write.h"
 
 namespace import_test {
 
@@ -105,7 +107,7 @@ inline Bytes pcxRow(const Bytes& row) {
 }
 
 struct TgaSpec {
-    Bytes imageId;
+    Bytes imageId{};
     uint8_t imageType = 2;
     uint8_t depth = 24;
     int width = 0;
@@ -113,9 +115,15 @@ struct TgaSpec {
     int originX = 0;
     int originY = 0;
     uint8_t descriptor = 0;  // origin bits 0x30
-    Bytes colourMap;         // as stored, right after the image ID
-    Bytes pixels;            // as stored
+    Bytes colourMap{};       // as stored, right after the image ID
+    Bytes pixels{};          // as stored
     bool footer = false;
+    Bytes trailing{};        // bytes after the pixels (before the footer)
+    // The header's map fields: 0 for the length and entry size means 256
+    // entries of colourMap.size() / 256 bytes.
+    int mapFirst = 0;
+    int mapLength = 0;
+    int mapEntryBits = 0;
 };
 
 inline Bytes tgaBytes(const TgaSpec& t) {
@@ -123,9 +131,11 @@ inline Bytes tgaBytes(const TgaSpec& t) {
     out.push_back(static_cast<uint8_t>(t.imageId.size()));
     out.push_back(t.colourMap.empty() ? 0 : 1);
     out.push_back(t.imageType);
-    putLittle(out, 0, 2);
-    putLittle(out, t.colourMap.empty() ? 0 : 256, 2);
-    out.push_back(t.colourMap.empty() ? 0 : static_cast<uint8_t>(t.colourMap.size() / 256 * 8));
+    putLittle(out, static_cast<uint32_t>(t.mapFirst), 2);
+    putLittle(out, t.colourMap.empty() ? 0 : static_cast<uint32_t>(t.mapLength ? t.mapLength : 256), 2);
+    out.push_back(t.colourMap.empty() ? 0
+                  : t.mapEntryBits ? static_cast<uint8_t>(t.mapEntryBits)
+                                   : static_cast<uint8_t>(t.colourMap.size() / 256 * 8));
     putLittle(out, static_cast<uint32_t>(t.originX), 2);
     putLittle(out, static_cast<uint32_t>(t.originY), 2);
     putLittle(out, static_cast<uint32_t>(t.width), 2);
@@ -135,6 +145,7 @@ inline Bytes tgaBytes(const TgaSpec& t) {
     append(out, t.imageId);
     append(out, t.colourMap);
     append(out, t.pixels);
+    append(out, t.trailing);
     if (t.footer) {
         putLittle(out, 0, 4);
         putLittle(out, 0, 4);
@@ -161,6 +172,22 @@ inline Bytes rawBytes(int width, int height, const Bytes& pixels, const Bytes& p
 inline Bytes ramp(size_t count, int seed = 0, int step = 1) {
     Bytes out;
     for (size_t i = 0; i < count; i++) out.push_back(static_cast<uint8_t>(seed + step * static_cast<int>(i)));
+    return out;
+}
+
+inline void appendEncoded(void* context, void* data, int size) {
+    Bytes* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A PNG or a baseline JPEG of `channels` samples a pixel.
+inline Bytes encodedWithStb(bool jpeg, int width, int height, int channels, const Bytes& pixels) {
+    Bytes out;
+    if (jpeg) {
+        stbi_write_jpg_to_func(appendEncoded, &out, width, height, channels, pixels.data(), 90);
+    } else {
+        stbi_write_png_to_func(appendEncoded, &out, width, height, channels, pixels.data(), width * channels);
+    }
     return out;
 }
 

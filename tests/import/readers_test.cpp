@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- BMP -------------------------------------------------------------------------------
 
-TEST_F(ReaderTest, Bmp24RowsComeFromTheEndOfTheFile) {
-    // 3 x 2 pixels: stride 12, rows of 9 bytes, the top row in the last 12.
+TEST_F(ReaderTest, Bmp24RowsStartAtThePixelDataOffset) {
+    // 3 x 2 pixels: stride 12, rows of 9 bytes, the bottom row first.
     BmpSpec b;
     b.bitsPerPixel = 24;
     b.width = 3;
@@ -111,11 +111,15 @@ TEST_F(ReaderTest, Bmp24RowsComeFromTheEndOfTheFile) {
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.kind, 24);
     EXPECT_EQ(out.pixels, b.rows);
-    // The pixel data offset is not used: bytes put between the header and the
-    // rows change nothing.
+    // Bytes after the rows change nothing; bytes put between the header and
+    // the rows are passed over when the offset field says so.
+    Bytes trailing = file;
+    trailing.insert(trailing.end(), 7, 0x55);
+    EXPECT_EQ(convertFile("PIC.BMP", trailing).pixels, b.rows);
     Bytes shifted(file.begin(), file.begin() + 54);
     shifted.insert(shifted.end(), 20, 0x55);
     shifted.insert(shifted.end(), file.begin() + 54, file.end());
+    shifted[10] = 54 + 20;
     EXPECT_EQ(convertFile("PIC.BMP", shifted).pixels, b.rows);
 }
 
@@ -133,10 +137,9 @@ TEST_F(ReaderTest, Bmp8KeepsItsPaletteAndUnskewedRows) {
     EXPECT_EQ(out.pixels, b.rows);
 }
 
-TEST_F(ReaderTest, BmpRowsBeforeTheStartOfTheFileAreZero) {
-    // One pixel per row, stride 4, 2 rows in a 62-byte file that claims 20:
-    // rows 0..14 lie inside the file (2 pixel rows, then the headers), rows
-    // 15..19 before its start.
+TEST_F(ReaderTest, BmpRowsPastTheEndOfTheFileAreZero) {
+    // One pixel per row, stride 4, 2 rows stored in a file that claims 20:
+    // the stored rows are the bottom two, rows 0..17 lie past its end.
     BmpSpec b;
     b.bitsPerPixel = 24;
     b.width = 1;
@@ -147,8 +150,13 @@ TEST_F(ReaderTest, BmpRowsBeforeTheStartOfTheFileAreZero) {
     Container out = convertFile("PIC.BMP", file);
     ASSERT_TRUE(out.valid);
     ASSERT_EQ(out.height, 20);
-    EXPECT_EQ(Bytes(out.pixels.begin(), out.pixels.begin() + 6), b.rows);
-    EXPECT_EQ(Bytes(out.pixels.begin() + 15 * 3, out.pixels.end()), Bytes(5 * 3, 0));
+    EXPECT_EQ(Bytes(out.pixels.begin(), out.pixels.begin() + 18 * 3), Bytes(18 * 3, 0));
+    EXPECT_EQ(Bytes(out.pixels.begin() + 18 * 3, out.pixels.end()), b.rows);
+    // An offset past the end of the file: every row is zero.
+    file[10] = 200;
+    out = convertFile("PIC.BMP", file);
+    ASSERT_TRUE(out.valid);
+    EXPECT_EQ(out.pixels, Bytes(20 * 3, 0));
 }
 
 TEST_F(ReaderTest, BmpRefusals) {
@@ -182,9 +190,12 @@ TEST_F(ReaderTest, BmpRefusals) {
         {"width above 65535", bmp(8, 70000, 1), CONVERSION_HEADER_REFUSED},
         {"24-bit row wider than the row buffer", bmp(24, 4001, 1), CONVERSION_HEADER_REFUSED},
         {"8-bit row wider than the row buffer", bmp(8, 12001, 1), CONVERSION_HEADER_REFUSED},
-        {"8-bit row as wide as the row buffer", bmp(8, 12000, 1), CONVERTED},
-        {"24-bit row of 4000 pixels", bmp(24, 4000, 1), CONVERTED},
-        {"no rows", bmp(8, 5, 0), CONVERTED},
+        {"wider than a picture may be", bmp(8, 3001, 1), CONVERSION_HEADER_REFUSED},
+        {"taller than a picture may be", bmp(8, 1, 3001), CONVERSION_HEADER_REFUSED},
+        {"as wide as a picture may be", bmp(8, 3000, 1), CONVERTED},
+        {"24-bit row of 3000 pixels", bmp(24, 3000, 1), CONVERTED},
+        {"no rows", bmp(8, 5, 0), CONVERSION_HEADER_REFUSED},
+        {"no columns", bmp(24, 0, 5), CONVERSION_HEADER_REFUSED},
     };
     for (const Case& c : cases) EXPECT_EQ(convertBytes("PIC.BMP", c.file), c.code) << c.name;
 }
@@ -288,7 +299,10 @@ TEST_F(ReaderTest, PcxRefusals) {
         {"row wider than the row buffer", with([](PcxSpec& p) { p.xmax = 12000; p.bytesPerLine = 12002; }),
          CONVERSION_HEADER_REFUSED},
         {"xmax below xmin", with([](PcxSpec& p) { p.xmin = 5; p.xmax = 2; }), CONVERSION_HEADER_REFUSED},
-        {"row as wide as the row buffer", with([](PcxSpec& p) { p.xmax = 11999; p.bytesPerLine = 12000; }), CONVERTED},
+        {"row wider than a picture may be", with([](PcxSpec& p) { p.xmax = 3000; p.bytesPerLine = 3002; }),
+         CONVERSION_HEADER_REFUSED},
+        {"as wide as a picture may be, padded", with([](PcxSpec& p) { p.xmax = 2999; p.bytesPerLine = 3002; }),
+         CONVERTED},
     };
     for (const Case& c : cases) EXPECT_EQ(convertBytes("PIC.PCX", c.file), c.code) << c.name;
 }
@@ -344,28 +358,64 @@ TEST_F(ReaderTest, TgaImageIdAndOrigin) {
     EXPECT_EQ(out.originY, 9);
 }
 
-TEST_F(ReaderTest, Tga8MapEntriesAreFourBytesWithTheFooter) {
+TEST_F(ReaderTest, Tga8MapIsReadAsItsHeaderDescribesIt) {
+    // 3- and 4-byte entries, with and without the footer and with bytes after
+    // the pixels: the header's entry size decides, never the footer.
     Bytes palette = colourTable(256, 11);
-    for (bool footer : {false, true}) {
-        TgaSpec t;
-        t.depth = 8;
-        t.imageType = 1;
-        t.width = 5;
-        t.height = 2;
-        t.descriptor = 0x20;
-        t.imageId = {1, 2, 3};
-        for (int k = 0; k < 256; k++) {
-            t.colourMap.insert(t.colourMap.end(), {palette[3 * k + 2], palette[3 * k + 1], palette[3 * k]});
-            if (footer) t.colourMap.push_back(0x80);
+    for (int entryBytes : {3, 4}) {
+        for (bool footer : {false, true}) {
+            TgaSpec t;
+            t.depth = 8;
+            t.imageType = 1;
+            t.width = 5;
+            t.height = 2;
+            t.descriptor = 0x20;
+            t.imageId = {1, 2, 3};
+            for (int k = 0; k < 256; k++) {
+                t.colourMap.insert(t.colourMap.end(), {palette[3 * k + 2], palette[3 * k + 1], palette[3 * k]});
+                if (entryBytes == 4) t.colourMap.push_back(0x80);
+            }
+            t.pixels = ramp(10, 250);
+            t.footer = footer;
+            t.trailing = ramp(300, 9);
+            Container out = convertFile("PIC.TGA", tgaBytes(t));
+            ASSERT_TRUE(out.valid) << entryBytes << footer;
+            EXPECT_EQ(out.kind, 8);
+            EXPECT_EQ(out.palette, palette) << entryBytes << footer;
+            EXPECT_EQ(out.pixels, t.pixels) << entryBytes << footer;
         }
-        t.pixels = ramp(10, 250);
-        t.footer = footer;
-        Container out = convertFile("PIC.TGA", tgaBytes(t));
-        ASSERT_TRUE(out.valid) << footer;
-        EXPECT_EQ(out.kind, 8);
-        EXPECT_EQ(out.palette, palette) << footer;
-        EXPECT_EQ(out.pixels, t.pixels) << footer;
     }
+}
+
+TEST_F(ReaderTest, Tga8MapOfFewerEntriesFrom16BitColours) {
+    // Four entries of 16 bits (5 bits per component) for pixel values 10..13;
+    // the other colours are black.
+    TgaSpec t;
+    t.depth = 8;
+    t.imageType = 1;
+    t.width = 4;
+    t.height = 1;
+    t.descriptor = 0x20;
+    t.mapFirst = 10;
+    t.mapLength = 4;
+    t.mapEntryBits = 16;
+    t.colourMap = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F};  // red, green, blue, white
+    t.pixels = {10, 11, 12, 13};
+    Container out = convertFile("PIC.TGA", tgaBytes(t));
+    ASSERT_TRUE(out.valid);
+    Bytes expected(768, 0);
+    const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int i = 0; i < 4; i++) std::copy(colours[i], colours[i] + 3, expected.begin() + 3 * (10 + i));
+    EXPECT_EQ(out.palette, expected);
+    EXPECT_EQ(out.pixels, t.pixels);
+    // A 24-bit picture with a colour map: the map is passed over.
+    TgaSpec rgb = tga24(2, 1, 0x20, ramp(6, 60));
+    rgb.colourMap = Bytes(256 * 3, 0x33);
+    EXPECT_EQ(convertFile("PIC.TGA", tgaBytes(rgb)).pixels, ramp(6, 60));
+    // An 8-bit picture without a colour map is refused.
+    TgaSpec bare = t;
+    bare.colourMap.clear();
+    EXPECT_EQ(convertBytes("PIC.TGA", tgaBytes(bare)), CONVERSION_HEADER_REFUSED);
 }
 
 TEST_F(ReaderTest, Tga32IsWrittenAsKind24WithoutAlpha) {
@@ -384,16 +434,13 @@ TEST_F(ReaderTest, Tga32IsWrittenAsKind24WithoutAlpha) {
     EXPECT_EQ(out.pixels, expected);
 }
 
-TEST_F(ReaderTest, TgaWithoutImageDataGivesAContainerWithoutRows) {
+TEST_F(ReaderTest, TgaWithoutImageDataIsRefused) {
     for (int depth : {8, 24, 32}) {
         TgaSpec t = tga24(6, 4, 0, {});
         t.imageType = 0;
         t.depth = static_cast<uint8_t>(depth);
-        Container out = convertFile("PIC.TGA", tgaBytes(t));
-        EXPECT_FALSE(out.valid);  // its rows are missing
-        Bytes file = readHostFile("OUT.Z");
-        EXPECT_EQ(file.size(), depth == 8 ? 37u + 768u : 37u) << depth;
-        EXPECT_EQ(file[22], depth == 8 ? 8 : 24) << depth;
+        EXPECT_EQ(convertBytes("PIC.TGA", tgaBytes(t)), CONVERSION_HEADER_REFUSED) << depth;
+        EXPECT_FALSE(fs::exists("OUT.Z")) << depth;
     }
 }
 
@@ -484,7 +531,8 @@ TEST_F(ReaderTest, RawLayoutRefusals) {
             {"row wider than the row buffer", rawBytes(12001, 1, Bytes(12001, 1)), CONVERSION_HEADER_REFUSED},
             {"rows cut short", rawBytes(10, 10, Bytes(97, 1)), CONVERSION_BODY_FAILED},
             {"complete", rawBytes(10, 10, Bytes(100 + 768, 1)), CONVERTED},
-            {"empty picture", rawBytes(0, 0, Bytes(768, 1)), CONVERTED},
+            {"empty picture", rawBytes(0, 0, Bytes(768, 1)), CONVERSION_HEADER_REFUSED},
+            {"wider than a picture may be", rawBytes(3001, 1, Bytes(3001 + 768, 1)), CONVERSION_HEADER_REFUSED},
         };
         for (const Case& c : cases) {
             EXPECT_EQ(convertBytes(std::string("PIC") + extension, c.file), c.code) << extension << " " << c.name;

@@ -70,6 +70,10 @@ std::vector<Sample> samples() {
     Bytes palette6(768, 21);
     out.push_back({"gpm", "PIC.GPM", rawBytes(23, 9, pixels, palette6)});
     out.push_back({"put", "PIC.PUT", rawBytes(23, 9, pixels, {0})});
+    Bytes rgba;
+    for (int i = 0; i < 23 * 9; i++) rgba.insert(rgba.end(), {pixels[i], static_cast<uint8_t>(i), 77, 200});
+    out.push_back({"png", "PIC.PNG", encodedWithStb(false, 23, 9, 4, rgba)});
+    out.push_back({"jpeg", "PIC.JPG", encodedWithStb(true, 23, 9, 4, rgba)});
     return out;
 }
 
@@ -86,13 +90,9 @@ protected:
         }
         Bytes written = readHostFile("OUT.Z");
         Container out = parseContainer(written);
-        // A TGA of image type 0 is a container without rows; every other
-        // success holds every row and nothing after them.
-        bool noImageData = std::string(s.fileName) == "PIC.TGA" && file.size() > 2 && file[2] == 0;
-        if (!noImageData) {
-            EXPECT_TRUE(out.valid) << s.name << " " << what;
-            EXPECT_EQ(out.trailing, 0u) << s.name << " " << what;
-        }
+        // Every success holds every row and nothing after them.
+        EXPECT_TRUE(out.valid) << s.name << " " << what;
+        EXPECT_EQ(out.trailing, 0u) << s.name << " " << what;
     }
 };
 

@@ -27,7 +27,7 @@ const Tool TOOLS[] = {
     {"pairpix-zar", "zar"},           {"pairpix-levels", "levels"},  {"pairpix-import", "import"},
     {"pairpix-art", "art"},           {"pairpix-pictures", "pictures"}, {"pairpix-songs", "songs"},
     {"pairpix-levelgen", "levels"},   {"pairpix-preview", "preview"}, {"pairpix-config", "config"},
-    {"pairpix-icon", "icon"},
+    {"pairpix-import-sheet", "import"}, {"pairpix-icon", "icon"},
 };
 
 std::string toolPath(const char* name) {

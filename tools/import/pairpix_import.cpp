@@ -1,7 +1,8 @@
 // pairpix-import SOURCE TARGET: converts the picture SOURCE (.GIF, .PCX,
-// .BMP, .TGA, .GPM or .PUT) into the picture container TARGET, exactly as
-// the import dialog does. Exit status 0 on success; on failure 1, with the
-// conversion's result code and its meaning on the error output.
+// .BMP, .TGA, .GPM, .PUT, .PNG or .JPG; a PNG or JPEG whatever its name)
+// into the picture container TARGET, exactly as the import dialog does.
+// Exit status 0 on success; on failure 1, with the conversion's result code
+// and its meaning on the error output.
 #include <cstdio>
 
 #include "import/conversion.h"
@@ -12,17 +13,21 @@ namespace {
 const ToolDescription TOOL = {
     "pairpix-import",
     "usage: pairpix-import SOURCE TARGET\n"
-    "Converts the picture SOURCE (.GIF, .PCX, .BMP, .TGA, .GPM or .PUT) into the level\n"
-    "picture TARGET (a .Z container), as the level manager's import does. The folder\n"
-    "of TARGET is made when it is missing.\n"};
+    "Converts the picture SOURCE (.PNG, .JPG, .GIF, .PCX, .BMP, .TGA, .GPM or .PUT; a\n"
+    "PNG or JPEG whatever its name) into the level picture TARGET (a .Z container), as\n"
+    "the level manager's import does. The folder of TARGET is made when it is missing.\n"};
 
 const char* meaningOf(int code) {
     switch (code) {
-        case CONVERSION_UNKNOWN_EXTENSION: return "the extension is not .GIF, .PCX, .BMP, .TGA, .GPM or .PUT";
+        case CONVERSION_UNKNOWN_EXTENSION:
+            return "the extension is not .GIF, .PCX, .BMP, .TGA, .GPM, .PUT, .PNG or .JPG, and the file is no PNG or JPEG";
         case CONVERSION_SOURCE_UNREADABLE: return "the source cannot be opened";
         case CONVERSION_TARGET_UNCREATABLE: return "the target cannot be created";
         case CONVERSION_BODY_FAILED: return "the picture data cannot be read";
-        case CONVERSION_HEADER_REFUSED: return "the picture's header is refused (a wrong signature, a short file or an unsupported variant)";
+        case CONVERSION_HEADER_REFUSED:
+            return "the picture cannot be read: its header is refused (a wrong signature, a short file, an unsupported "
+                   "variant, or a size the game cannot show: under 1 or over 3000 pixels a side, over 64 megapixels "
+                   "for a PNG or JPEG)";
         case CONVERSION_TARGET_UNWRITABLE: return "the target cannot be written";
         default: return "unknown failure";
     }

@@ -1,0 +1,4 @@
+// libFuzzer entry of the import_png target (its body in targets/import.h).
+#include "targets/import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzzImportPng(data, size); }

@@ -1,0 +1,36 @@
+// A look through a JPEG's markers before stb_image decodes it, refusing the
+// files on which the stb_image of libstb-dev misbehaves:
+// - Huffman or quantisation tables that do not fill their segment exactly
+//   (stb_image reads a table on past the segment's end) or a Huffman table
+//   of more than 256 codes (it overruns stb_image's arrays);
+// - a scan that decodes with a Huffman or quantisation table never defined
+//   (stb_image then reads memory it never set: its offsets index far past
+//   the table, or a picture comes out of another file's leftovers);
+// - a frame component that no scan writes whole, or a progressive scan
+//   that adds to coefficients before a first DC scan has written them (the
+//   picture then shows, or its decoding turns on, uninitialised memory);
+//   a scan with restarts is whole when a restart marker follows each of
+//   its intervals but the last;
+// - more than MAX_JPEG_BLOCKS_DECODED blocks decoded over all scans (a few
+//   hundred bytes of scan headers could otherwise keep the decoder busy
+//   for minutes);
+// - anything else stb_image would refuse in a frame, scan or restart
+//   segment, so that what this walk passes is read alike by both.
+// The files JPEG encoders write have none of these faults.
+//
+// Stands on the conversion's buffered source (import/conversion.h): one
+// pass over the file, segment by segment, the entropy-coded data skipped.
+#pragma once
+
+#include <cstdint>
+
+// Blocks of 8 x 8 samples decoded in all, summed over the scans: a
+// progressive photograph of 64 megapixels, its colour at full resolution,
+// decodes 14 million in the ten scans encoders write by default (8 million
+// with its colour at half resolution); stb_image takes about 3 s for the
+// limit.
+constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 20000000;
+
+// True when the source has none of these faults. The source is left at its
+// start.
+bool jpegIsDecodable();
