@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_song.h"
 #include "platform/audio.h"
 #include "platform/fm_chip.h"
 #include "platform/fm_port.h"
@@ -79,8 +80,6 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-uint16_t word(const std::vector<uint8_t>& song, size_t at) { return uint16_t(song[at] | (song[at + 1] << 8)); }
-
 // Our driver's register writes also go to a bare emulator for the count.
 OPLChipClass* shadow = nullptr;
 const FmChipPorts* realChip = nullptr;
@@ -100,12 +99,7 @@ Rendering renderOurs(const std::vector<uint8_t>& song) {
     shadow = bare.get();
     realChip = currentFmChip();
     setFmChip(&shadowPorts);
-    fmDriverReset();
-    fmDriverSetClock(FM_TIMER_CLOCK_HZ / std::max<uint16_t>(word(song, 0x0C), 1));
-    size_t instruments = std::min<size_t>(word(song, 0x06), song.size());
-    size_t music = std::min<size_t>(word(song, 0x08), song.size());
-    fmDriverSetInstruments(song[0x24], song.data() + instruments, song.size() - instruments);
-    fmDriverPlay(song.data() + music, song.size() - music);
+    startSongOnDriver(song);
     OperatorCount count;
     double synthesised = 0;
     float mix[FRAME];

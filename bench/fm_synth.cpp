@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_song.h"
 #include "platform/audio.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
@@ -103,17 +104,6 @@ std::vector<std::vector<uint8_t>> songsToPlay(const std::string& dataDir) {
     return songs;
 }
 
-uint16_t word(const std::vector<uint8_t>& song, size_t at) { return uint16_t(song[at] | (song[at + 1] << 8)); }
-
-void startSong(const std::vector<uint8_t>& song) {
-    fmDriverReset();
-    fmDriverSetClock(FM_TIMER_CLOCK_HZ / std::max<uint16_t>(word(song, 0x0C), 1));
-    size_t instruments = std::min<size_t>(word(song, 0x06), song.size());
-    size_t music = std::min<size_t>(word(song, 0x08), song.size());
-    fmDriverSetInstruments(song[0x24], song.data() + instruments, song.size() - instruments);
-    fmDriverPlay(song.data() + music, song.size() - music);
-}
-
 struct Speed {
     double musicSeconds = 0;
     double processorSeconds = 0;
@@ -127,7 +117,7 @@ Speed renderOurs(FmChipKind kind, const std::vector<uint8_t>& song) {
         std::fprintf(stderr, "the chip did not answer the detection\n");
         std::exit(1);
     }
-    startSong(song);
+    startSongOnDriver(song);
     float mix[CHUNK];
     int64_t samples = 0;
     double start = processorSeconds();

@@ -89,7 +89,7 @@ bool chainOpen(const std::vector<Pt>& points, Pt a, Pt b) {
     return true;
 }
 
-// The preferred path: the first open candidate of the documented order.
+// The preferred path: the first open candidate in the search order.
 // Returns the shape (-1 for neighbours, -2 for no path) and its points.
 int preferredPath(Pt a, Pt b, std::vector<Pt>* out) {
     int dc = std::abs(a.c - b.c), dr = std::abs(a.r - b.r);

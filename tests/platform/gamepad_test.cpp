@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "support/queued_keys.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ protected:
         releasePadControls();
         clearKeyboard();
         stopTestHost();
-    }
-    static std::vector<uint16_t> takeKeys() {
-        std::vector<uint16_t> words;
-        uint16_t word = 0;
-        while (biosKeyStatus(&word)) words.push_back(biosReadKey());
-        return words;
     }
     using Keys = std::vector<uint16_t>;
 };
@@ -50,10 +45,10 @@ TEST_F(Gamepad, EachScriptedControlEntersItsKey) {
         ASSERT_TRUE(parseScript(std::string("pad ") + c.name, commands, error)) << error;
         installScript(commands);
         runScriptUntil(0.0);
-        EXPECT_EQ(takeKeys(), Keys{c.word}) << c.name;
+        EXPECT_EQ(takeQueuedKeys(), Keys{c.word}) << c.name;
         // A scripted press is released at once: nothing repeats later.
         repeatPadKeys(10.0);
-        EXPECT_EQ(takeKeys(), Keys{}) << c.name;
+        EXPECT_EQ(takeQueuedKeys(), Keys{}) << c.name;
     }
 }
 
@@ -77,33 +72,33 @@ TEST_F(Gamepad, TheScriptNamesAWrongPadCommand) {
 
 TEST_F(Gamepad, AHeldDirectionRepeatsLikeAHeldKeyAndStopsOnRelease) {
     enterPadControl(PAD_LEFT, true, 1.0);
-    EXPECT_EQ(takeKeys(), Keys{0x4B00});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4B00});
     repeatPadKeys(1.0 + PAD_REPEAT_DELAY - 0.01);
-    EXPECT_EQ(takeKeys(), Keys{});
+    EXPECT_EQ(takeQueuedKeys(), Keys{});
     repeatPadKeys(1.0 + PAD_REPEAT_DELAY);
-    EXPECT_EQ(takeKeys(), Keys{0x4B00});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4B00});
     repeatPadKeys(1.0 + PAD_REPEAT_DELAY + PAD_REPEAT_INTERVAL / 2);
-    EXPECT_EQ(takeKeys(), Keys{});
+    EXPECT_EQ(takeQueuedKeys(), Keys{});
     repeatPadKeys(1.0 + PAD_REPEAT_DELAY + PAD_REPEAT_INTERVAL);
-    EXPECT_EQ(takeKeys(), Keys{0x4B00});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4B00});
     // A long gap gives one repeat, not a burst of the missed ones.
     repeatPadKeys(5.0);
-    EXPECT_EQ(takeKeys(), Keys{0x4B00});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4B00});
     enterPadControl(PAD_LEFT, false, 5.01);
     repeatPadKeys(9.0);
-    EXPECT_EQ(takeKeys(), Keys{});
+    EXPECT_EQ(takeQueuedKeys(), Keys{});
 
     // Buttons do not repeat.
     enterPadControl(PAD_A, true, 10.0);
     repeatPadKeys(12.0);
-    EXPECT_EQ(takeKeys(), Keys{0x1C0D});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x1C0D});
     enterPadControl(PAD_A, false, 12.0);
 
     // An unplugged pad lets go of what it held.
     enterPadControl(PAD_UP, true, 20.0);
     releasePadControls();
     repeatPadKeys(25.0);
-    EXPECT_EQ(takeKeys(), Keys{0x4800});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4800});
 }
 
 TEST_F(Gamepad, TheStickHoldsPastHalfWayAndLetsGoNearTheMiddle) {
@@ -129,22 +124,22 @@ TEST_F(Gamepad, TheStickHoldsPastHalfWayAndLetsGoNearTheMiddle) {
     for (const Step& step : steps) {
         now += 0.01;
         enterPadAxis(step.axis, step.value, now);
-        EXPECT_EQ(takeKeys(), step.keys) << step.axis << " " << step.value;
+        EXPECT_EQ(takeQueuedKeys(), step.keys) << step.axis << " " << step.value;
     }
     repeatPadKeys(now + 10);
-    EXPECT_EQ(takeKeys(), Keys{}) << "the stick in the middle holds nothing";
+    EXPECT_EQ(takeQueuedKeys(), Keys{}) << "the stick in the middle holds nothing";
 }
 
 TEST_F(Gamepad, TheDpadAndTheStickHoldOneDirectionTogether) {
     enterPadControl(PAD_DOWN, true, 0.0);
     enterPadAxis(PAD_AXIS_Y, 30000, 0.1);
-    EXPECT_EQ(takeKeys(), Keys{0x5000});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x5000});
     enterPadControl(PAD_DOWN, false, 0.2);
     repeatPadKeys(1.0);
-    EXPECT_EQ(takeKeys(), Keys{0x5000}) << "the stick still holds it";
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x5000}) << "the stick still holds it";
     enterPadAxis(PAD_AXIS_Y, 0, 1.1);
     repeatPadKeys(3.0);
-    EXPECT_EQ(takeKeys(), Keys{});
+    EXPECT_EQ(takeQueuedKeys(), Keys{});
 }
 
 }  // namespace

@@ -22,15 +22,9 @@
 #include "platform/random.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
+#include "support/queued_keys.h"
 
 namespace {
-
-std::vector<uint16_t> takeKeys() {
-    std::vector<uint16_t> words;
-    uint16_t word = 0;
-    while (biosKeyStatus(&word)) words.push_back(biosReadKey());
-    return words;
-}
 
 class KeyLines : public ::testing::Test {
 protected:
@@ -71,12 +65,12 @@ TEST_F(KeyLines, EveryKeyWordComesBackFromItsLine) {
     for (int word = 0; word <= 0xFFFF; ++word) {
         uint8_t scan = uint8_t(word >> 8), character = uint8_t(word & 0xFF);
         enterKey(scan, character);
-        std::vector<uint16_t> entered = takeKeys();
+        std::vector<uint16_t> entered = takeQueuedKeys();
         std::string line = keyCommandText(scan, character);
         std::vector<ScriptCommand> commands;
         std::string error;
         if (parseScript(line, commands, error) && commands.size() == 1) runScriptCommand(commands[0]);
-        if (takeKeys() != entered) {
+        if (takeQueuedKeys() != entered) {
             if (mismatches++ == 0) first = line;
         }
         // Each word is looked at anew: a loop of nothing but empty polls

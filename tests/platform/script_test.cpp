@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/script.h"
 #include "platform/wake.h"
+#include "support/queued_keys.h"
 
 namespace {
 
@@ -174,13 +175,6 @@ protected:
 
     static void install(const std::string& text) { installScript(parseOrFail(text)); }
 
-    // Every key word waiting now, taken out.
-    static std::vector<uint16_t> takeKeys() {
-        std::vector<uint16_t> words;
-        uint16_t word = 0;
-        while (biosKeyStatus(&word)) words.push_back(biosReadKey());
-        return words;
-    }
 };
 
 TEST_F(ScriptRun, KeysEnterTheWordsOfAPcKeyboard) {
@@ -204,10 +198,10 @@ TEST_F(ScriptRun, KeysEnterTheWordsOfAPcKeyboard) {
     };
     for (const Case& c : cases) {
         runScriptCommand(ScriptCommand{0.0, "key", {c.key}, 1});
-        EXPECT_EQ(takeKeys(), c.words) << c.key;
+        EXPECT_EQ(takeQueuedKeys(), c.words) << c.key;
     }
     runScriptCommand(ScriptCommand{0.0, "type", {"Hi !"}, 1});
-    EXPECT_EQ(takeKeys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x3920, 0x0221}));
+    EXPECT_EQ(takeQueuedKeys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x3920, 0x0221}));
 }
 
 TEST_F(ScriptRun, KeyWordsEnterAnyWordThroughTheKeyboardFilter) {
@@ -221,11 +215,11 @@ TEST_F(ScriptRun, KeyWordsEnterAnyWordThroughTheKeyboardFilter) {
     };
     for (const Case& c : cases) {
         runScriptCommand(ScriptCommand{0.0, "keyword", {c.word}, 1});
-        EXPECT_EQ(takeKeys(), c.words) << c.word;
+        EXPECT_EQ(takeQueuedKeys(), c.words) << c.word;
     }
     setKeyboardHookInstalled(true);
     runScriptCommand(ScriptCommand{0.0, "keyword", {"2E03"}, 1});
-    EXPECT_EQ(takeKeys(), std::vector<uint16_t>{});
+    EXPECT_EQ(takeQueuedKeys(), std::vector<uint16_t>{});
     setKeyboardHookInstalled(false);
 }
 
@@ -258,12 +252,12 @@ TEST_F(ScriptRun, CommandsLandAtTheirTimesInsideLongWaits) {
     EXPECT_THROW(hostWait(10.0), HostQuit);
     // The wait stopped exactly where the quit was due, after key b.
     EXPECT_EQ(hostSeconds(), 0.764);
-    EXPECT_EQ(takeKeys(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+    EXPECT_EQ(takeQueuedKeys(), (std::vector<uint16_t>{0x1E61, 0x3062}));
     // The quit is thrown once: the shutdown can still wait, and the rest runs.
     double beforeShutdownWait = hostSeconds();
     hostWait(0.5);
     EXPECT_DOUBLE_EQ(hostSeconds(), beforeShutdownWait + 0.5);
-    EXPECT_EQ(takeKeys(), (std::vector<uint16_t>{0x2E63}));
+    EXPECT_EQ(takeQueuedKeys(), (std::vector<uint16_t>{0x2E63}));
     EXPECT_EQ(nextScriptTime(), std::numeric_limits<double>::infinity());
 }
 

@@ -24,21 +24,13 @@
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "shell/high_scores.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The names in the directory other than the given ones (temporary copies
 // left behind show here).
@@ -85,7 +77,7 @@ protected:
 TEST_F(FailedWrites, TopTwentyTableIsSavedWholeOrNotAtAll) {
     setDefaultHighScores();
     ASSERT_EQ(saveHighScores(HIGH_SCORE_FILE), 0);
-    Bytes before = readFile(HIGH_SCORE_FILE);
+    Bytes before = readBytes(HIGH_SCORE_FILE);
     ASSERT_EQ(before.size(), static_cast<size_t>(HIGH_SCORE_FILE_SIZE));
 
     highScores.scores[0] = 99999;
@@ -95,7 +87,7 @@ TEST_F(FailedWrites, TopTwentyTableIsSavedWholeOrNotAtAll) {
         dosSetWriteLimit(limit);
         EXPECT_EQ(saveHighScores(HIGH_SCORE_FILE), -1);
         dosSetWriteLimit(-1);
-        EXPECT_EQ(readFile(HIGH_SCORE_FILE), before);
+        EXPECT_EQ(readBytes(HIGH_SCORE_FILE), before);
         EXPECT_TRUE(strayFiles(".", {HIGH_SCORE_FILE}).empty());
     }
     // Exactly enough room: the new table in its 380 bytes.
@@ -104,7 +96,7 @@ TEST_F(FailedWrites, TopTwentyTableIsSavedWholeOrNotAtAll) {
     dosSetWriteLimit(-1);
     uint8_t expected[HIGH_SCORE_FILE_SIZE];
     encodeHighScores(highScores, expected);
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), Bytes(expected, expected + HIGH_SCORE_FILE_SIZE));
+    EXPECT_EQ(readBytes(HIGH_SCORE_FILE), Bytes(expected, expected + HIGH_SCORE_FILE_SIZE));
 }
 
 // A level file of `count` levels; level n's board holds n % 42 everywhere.
@@ -121,7 +113,7 @@ void makeLevelFile(int count) {
 
 TEST_F(FailedWrites, LevelIsWrittenWholeOrTheFileStaysAsItWas) {
     makeLevelFile(3);
-    Bytes before = readFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
     std::memset(board.cells, 41, BOARD_CELLS);
     std::memcpy(currentPassword, "EDIT", 5);
     for (int64_t limit : cutsWithin(LEVEL_RECORD_SIZE)) {
@@ -129,7 +121,7 @@ TEST_F(FailedWrites, LevelIsWrittenWholeOrTheFileStaysAsItWas) {
         dosSetWriteLimit(limit);
         EXPECT_EQ(writeLevel(2), LEVEL_IO_FAILED);
         dosSetWriteLimit(-1);
-        EXPECT_EQ(readFile("RESOURCE.LVL"), before);
+        EXPECT_EQ(readBytes("RESOURCE.LVL"), before);
         EXPECT_EQ(levelFile.levelCount, 3);
         EXPECT_TRUE(strayFiles(".", {"RESOURCE.LVL"}).empty());
     }
@@ -145,14 +137,14 @@ TEST_F(FailedWrites, LevelIsWrittenWholeOrTheFileStaysAsItWas) {
 // must still say 255 (a half-written count would read 0, every level gone).
 TEST_F(FailedWrites, AppendedLevelCountsOnlyWhenWholeAndTheCountNeverTears) {
     makeLevelFile(255);
-    Bytes before = readFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
     size_t counted = 2 + 255 * static_cast<size_t>(LEVEL_RECORD_SIZE);
     for (int64_t limit : {0, 1, 100, LEVEL_RECORD_SIZE, LEVEL_RECORD_SIZE + 1}) {
         SCOPED_TRACE("write limit " + std::to_string(limit));
         dosSetWriteLimit(limit);
         EXPECT_EQ(appendLevel(), LEVEL_IO_FAILED);
         dosSetWriteLimit(-1);
-        Bytes after = readFile("RESOURCE.LVL");
+        Bytes after = readBytes("RESOURCE.LVL");
         ASSERT_GE(after.size(), counted);
         EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<long>(counted)),
                   Bytes(before.begin(), before.begin() + static_cast<long>(counted)));
@@ -160,7 +152,7 @@ TEST_F(FailedWrites, AppendedLevelCountsOnlyWhenWholeAndTheCountNeverTears) {
     }
     EXPECT_EQ(appendLevel(), LEVEL_OK);
     EXPECT_EQ(levelFile.levelCount, 256);
-    Bytes after = readFile("RESOURCE.LVL");
+    Bytes after = readBytes("RESOURCE.LVL");
     EXPECT_EQ(after[0] | after[1] << 8, 256);
 }
 
@@ -168,8 +160,8 @@ TEST_F(FailedWrites, AppendedLevelCountsOnlyWhenWholeAndTheCountNeverTears) {
 // the file: the flush comes first, and a flush that fails keeps the old file.
 TEST_F(FailedWrites, EverySaveIsOnTheDiskBeforeItsRename) {
     makeLevelFile(2);
-    writeFile("NEW.PUT", import_test::rawBytes(4, 2, Bytes(8, 5)));
-    writeFile("PICTURES/5.Z", {'o', 'l', 'd'});
+    writeBytes("NEW.PUT", import_test::rawBytes(4, 2, Bytes(8, 5)));
+    writeBytes("PICTURES/5.Z", {'o', 'l', 'd'});
     setDefaultHighScores();
     ASSERT_EQ(saveHighScores(HIGH_SCORE_FILE), 0);
     struct Case {
@@ -193,14 +185,14 @@ TEST_F(FailedWrites, EverySaveIsOnTheDiskBeforeItsRename) {
             SCOPED_TRACE(std::string(c.what) + (refused ? ", flush refused" : ""));
             refuseFlush = refused;
             seen.clear();
-            Bytes before = readFile(c.file);
+            Bytes before = readBytes(c.file);
             int16_t count = levelFile.levelCount;
             EXPECT_EQ(c.save(), !refused);
             auto flush = std::find(seen.begin(), seen.end(), DOS_CHANGE_FLUSH);
             ASSERT_NE(flush, seen.end());
             EXPECT_EQ(std::find(seen.begin(), flush, DOS_CHANGE_RENAME), flush) << "renamed before the flush";
             if (refused) {
-                EXPECT_EQ(readFile(c.file), before);
+                EXPECT_EQ(readBytes(c.file), before);
                 EXPECT_EQ(levelFile.levelCount, count);
             }
             EXPECT_TRUE(strayFiles(".", {HIGH_SCORE_FILE, "RESOURCE.LVL", "NEW.PUT", "PICTURES/5.Z"}).empty());
@@ -216,9 +208,9 @@ TEST_F(FailedWrites, ConvertedPictureReplacesTheOldOneOnlyWhenComplete) {
     bmp.height = 30;
     bmp.palette = ramp(768, 3);
     bmp.rows = ramp(40 * 30, 1, 7);
-    writeFile("NEW.BMP", bmpBytes(bmp));
+    writeBytes("NEW.BMP", bmpBytes(bmp));
     Bytes old = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
-    writeFile("PICTURES/5.Z", old);
+    writeBytes("PICTURES/5.Z", old);
 
     // The container holds a header, the palette and 1200 pixels: over 1900 bytes.
     for (int64_t limit : {0, 1, 16, 700, 1900}) {
@@ -226,11 +218,11 @@ TEST_F(FailedWrites, ConvertedPictureReplacesTheOldOneOnlyWhenComplete) {
         dosSetWriteLimit(limit);
         EXPECT_EQ(convertPicture("NEW.BMP", "PICTURES\\5.Z"), -1);
         dosSetWriteLimit(-1);
-        EXPECT_EQ(readFile("PICTURES/5.Z"), old);
+        EXPECT_EQ(readBytes("PICTURES/5.Z"), old);
         EXPECT_TRUE(strayFiles(".", {"NEW.BMP", "PICTURES/5.Z"}).empty());
     }
     EXPECT_EQ(convertPicture("NEW.BMP", "PICTURES\\5.Z"), 0);
-    Bytes converted = readFile("PICTURES/5.Z");
+    Bytes converted = readBytes("PICTURES/5.Z");
     EXPECT_NE(converted, old);
     EXPECT_GT(converted.size(), 1900u);
 }

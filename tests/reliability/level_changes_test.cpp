@@ -32,6 +32,7 @@
 #include "platform/host.h"
 #include "shell/high_scores.h"
 #include "shell/startup.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -40,22 +41,13 @@ using Bytes = std::vector<uint8_t>;
 // Every file below the folder by its relative path: what a start would see.
 using Snapshot = std::map<std::string, Bytes>;
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 Snapshot snapshot(const fs::path& folder, const std::string& leaveOut = "") {
     Snapshot files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         std::string name = fs::relative(entry.path(), folder).string();
-        if (name != leaveOut) files[name] = readFile(entry.path());
+        if (name != leaveOut) files[name] = readBytes(entry.path());
     }
     return files;
 }
@@ -87,10 +79,10 @@ Bytes text(const std::string& words) { return Bytes(words.begin(), words.end());
 
 void makeLevelSet(const fs::path& folder) {
     fs::create_directories(folder / "PICTURES");
-    writeFile(folder / "RESOURCE.LVL", levelFileBytes());
-    for (int n : {1, 2, 4, 5}) writeFile(folder / "PICTURES" / (std::to_string(n) + ".Z"), text("picture " + std::to_string(n)));
-    for (int n : {2, 4}) writeFile(folder / "PICTURES" / (std::to_string(n) + ".ZDX"), text("companion " + std::to_string(n)));
-    writeFile(folder / "PICTURES" / "6.Z", text("belongs to no level"));
+    writeBytes(folder / "RESOURCE.LVL", levelFileBytes());
+    for (int n : {1, 2, 4, 5}) writeBytes(folder / "PICTURES" / (std::to_string(n) + ".Z"), text("picture " + std::to_string(n)));
+    for (int n : {2, 4}) writeBytes(folder / "PICTURES" / (std::to_string(n) + ".ZDX"), text("companion " + std::to_string(n)));
+    writeBytes(folder / "PICTURES" / "6.Z", text("belongs to no level"));
 }
 
 struct Change {
@@ -229,7 +221,7 @@ TEST_F(LevelChanges, AFailureAtAnyStepLeavesTheLevelSetAsBeforeOrAsAfter) {
                     ASSERT_TRUE(result == LEVEL_OK || result == LEVEL_IO_FAILED) << result;
                     if (onlyOne && result != LEVEL_OK) {
                         // Undone at once: the level file reads as before.
-                        EXPECT_EQ(readFile("RESOURCE.LVL"), before.at("RESOURCE.LVL"));
+                        EXPECT_EQ(readBytes("RESOURCE.LVL"), before.at("RESOURCE.LVL"));
                     }
                     Snapshot seen = restart();
                     const Snapshot& expected = result == LEVEL_OK ? after : before;
@@ -341,8 +333,8 @@ TEST_F(LevelChanges, AKilledChangeIsUndoneOverTheFilesTheFolderFillCopiedIn) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fs::path shipped = pattern;
     fs::create_directories(shipped / "PICTURES");
-    writeFile(shipped / "RESOURCE.LVL", text("shipped levels"));
-    for (int n = 1; n <= LEVELS + 2; n++) writeFile(shipped / "PICTURES" / (std::to_string(n) + ".Z"), text("shipped"));
+    writeBytes(shipped / "RESOURCE.LVL", text("shipped levels"));
+    for (int n = 1; n <= LEVELS + 2; n++) writeBytes(shipped / "PICTURES" / (std::to_string(n) + ".Z"), text("shipped"));
     int filledOver = 0;
     for (const Change& change : {CHANGES[1], CHANGES[4]}) {
         prepare(change, false);
@@ -375,13 +367,13 @@ TEST_F(LevelChanges, AKilledChangeIsUndoneOverTheFilesTheFolderFillCopiedIn) {
 TEST_F(LevelChanges, AnOldCopyThatStaysInTheWayStopsTheChange) {
     makeLevelSet(".");
     before = snapshot(".");
-    writeFile("PICTURES/4.Z~", text("left by a crash"));
+    writeBytes("PICTURES/4.Z~", text("left by a crash"));
     hookPlan = HookPlan{};
     hookPlan.refuseDeletes = true;
     dosSetChangeHook(countingHook);
     EXPECT_EQ(openAndRun(CHANGES[1]), LEVEL_IO_FAILED);  // insert at 3
     dosSetChangeHook(nullptr);
-    EXPECT_EQ(readFile("PICTURES/4.Z"), before.at("PICTURES/4.Z"));
+    EXPECT_EQ(readBytes("PICTURES/4.Z"), before.at("PICTURES/4.Z"));
     EXPECT_EQ(restart(), before);
 }
 
@@ -389,12 +381,12 @@ TEST_F(LevelChanges, AnOldCopyThatStaysInTheWayStopsTheChange) {
 // damaged or foreign intent file never moves a file it does not own.
 TEST_F(LevelChanges, IntentFilesThatAreCutOrForeignMoveNothing) {
     makeLevelSet(".");
-    writeFile("PICTURES/1.Z$", text("stale new copy"));
-    writeFile("PICTURES/2.ZD~", text("stale old copy"));
-    writeFile("PICTURES/7.$$$", text("stale import"));
-    writeFile("RESOURCE.LV$", text("stale level copy"));
-    writeFile("RESOURCE.HI$", text("stale scores"));
-    writeFile("PICTURES/NOTES.Z~", text("the player's own"));
+    writeBytes("PICTURES/1.Z$", text("stale new copy"));
+    writeBytes("PICTURES/2.ZD~", text("stale old copy"));
+    writeBytes("PICTURES/7.$$$", text("stale import"));
+    writeBytes("RESOURCE.LV$", text("stale level copy"));
+    writeBytes("RESOURCE.HI$", text("stale scores"));
+    writeBytes("PICTURES/NOTES.Z~", text("the player's own"));
     Snapshot clean = snapshot(".");
     for (const char* name : {"PICTURES/1.Z$", "PICTURES/2.ZD~", "PICTURES/7.$$$", "RESOURCE.LV$", "RESOURCE.HI$"})
         clean.erase(name);
@@ -408,9 +400,9 @@ TEST_F(LevelChanges, IntentFilesThatAreCutOrForeignMoveNothing) {
     };
     for (const char* intent : intents) {
         SCOPED_TRACE(intent);
-        for (const auto& [name, bytes] : clean) writeFile(name, bytes);
-        writeFile("PICTURES/1.Z$", text("stale new copy"));
-        writeFile(LEVEL_CHANGE_INTENT_FILE, text(intent));
+        for (const auto& [name, bytes] : clean) writeBytes(name, bytes);
+        writeBytes("PICTURES/1.Z$", text("stale new copy"));
+        writeBytes(LEVEL_CHANGE_INTENT_FILE, text(intent));
         EXPECT_EQ(restart(), clean);
         EXPECT_EQ(restart(), clean);
     }
@@ -511,7 +503,7 @@ TEST_F(FullDisk, InsertAndDeleteOnAFullDiskFailWithNothingChangedUntilThereIsRoo
 TEST_F(FullDisk, TheTableAndAPictureOnAFullDiskKeepTheOldFiles) {
     fs::current_path(folder / "disk");
     makeLevelSet(".");
-    writeFile("PIC.PUT", import_test::rawBytes(64, 64, Bytes(64 * 64, 7)));
+    writeBytes("PIC.PUT", import_test::rawBytes(64, 64, Bytes(64 * 64, 7)));
     setDefaultHighScores();
     ASSERT_EQ(saveHighScores("RESOURCE.HI"), 0);
     Snapshot original = snapshot(".");
@@ -525,7 +517,7 @@ TEST_F(FullDisk, TheTableAndAPictureOnAFullDiskKeepTheOldFiles) {
     fs::remove("FILLER");
     EXPECT_EQ(saveHighScores("RESOURCE.HI"), 0);
     EXPECT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\4.Z"), CONVERTED);
-    EXPECT_NE(readFile("PICTURES/4.Z"), original.at("PICTURES/4.Z"));
+    EXPECT_NE(readBytes("PICTURES/4.Z"), original.at("PICTURES/4.Z"));
     setDefaultHighScores();
 }
 
@@ -534,7 +526,7 @@ TEST_F(FullDisk, TheTableAndAPictureOnAFullDiskKeepTheOldFiles) {
 TEST_F(FullDisk, OnAReadOnlyDiskTheLevelsPlayAndSavesFail) {
     fs::current_path(folder / "disk");
     makeLevelSet(".");
-    writeFile("PICTURES/3.Z$", text("a copy a crash left"));
+    writeBytes("PICTURES/3.Z$", text("a copy a crash left"));
     Snapshot original = snapshot(".");
     fs::current_path(folder);
     ASSERT_EQ(mount("tmpfs", "disk", "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);

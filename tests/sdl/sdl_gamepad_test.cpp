@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/sdl_gamepad.h"
+#include "support/queued_keys.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ protected:
         releasePadControls();
         clearKeyboard();
         stopTestHost();
-    }
-    static std::vector<uint16_t> takeKeys() {
-        std::vector<uint16_t> words;
-        uint16_t word = 0;
-        while (biosKeyStatus(&word)) words.push_back(biosReadKey());
-        return words;
     }
     static SDL_Event button(Uint8 which, bool down) {
         SDL_Event event;
@@ -68,7 +63,7 @@ TEST_F(SdlGamepad, ButtonsEnterTheirKeys) {
     for (const Case& c : cases) {
         EXPECT_TRUE(handleGamepadEvent(button(c.button, true), 0.0));
         EXPECT_TRUE(handleGamepadEvent(button(c.button, false), 0.0));
-        EXPECT_EQ(takeKeys(), c.keys) << int(c.button);
+        EXPECT_EQ(takeQueuedKeys(), c.keys) << int(c.button);
     }
 }
 
@@ -77,7 +72,7 @@ TEST_F(SdlGamepad, TheLeftStickMovesAsTheArrowsAndTheOthersDoNothing) {
     handleGamepadEvent(axis(SDL_CONTROLLER_AXIS_LEFTY, 30000), 0.0);
     handleGamepadEvent(axis(SDL_CONTROLLER_AXIS_RIGHTX, 30000), 0.0);
     handleGamepadEvent(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000), 0.0);
-    EXPECT_EQ(takeKeys(), (Keys{0x4B00, 0x5000}));
+    EXPECT_EQ(takeQueuedKeys(), (Keys{0x4B00, 0x5000}));
 }
 
 TEST_F(SdlGamepad, APadPulledOutLetsGoAndOtherEventsAreNotThePads) {
@@ -88,7 +83,7 @@ TEST_F(SdlGamepad, APadPulledOutLetsGoAndOtherEventsAreNotThePads) {
     removed.cdevice.which = 12345;
     EXPECT_TRUE(handleGamepadEvent(removed, 0.1));
     repeatPadKeys(5.0);
-    EXPECT_EQ(takeKeys(), Keys{0x4D00});
+    EXPECT_EQ(takeQueuedKeys(), Keys{0x4D00});
 
     SDL_Event key;
     SDL_zero(key);
@@ -138,12 +133,12 @@ TEST_F(SdlPadPlugging, APadPluggedInWhileRunningPlaysAndPulledOutLetsGo) {
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
     pumpEvents(0.2);
-    EXPECT_EQ(takeKeys(), (Keys{0x1C0D, 0x4B00}));
+    EXPECT_EQ(takeQueuedKeys(), (Keys{0x1C0D, 0x4B00}));
 
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
     pumpEvents(0.3);
     repeatPadKeys(5.0);
-    EXPECT_EQ(takeKeys(), Keys{}) << "the pulled-out pad's held direction repeats";
+    EXPECT_EQ(takeQueuedKeys(), Keys{}) << "the pulled-out pad's held direction repeats";
 }
 
 }  // namespace

@@ -45,11 +45,7 @@ public:
 };
 
 using ::readBytes;
-
-inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using ::writeBytes;
 
 // Installs the script's lines to run from now on the game's clock.
 inline void runScript(const std::string& text) { installScriptFromNow(text); }
