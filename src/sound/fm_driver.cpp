@@ -535,6 +535,8 @@ int fmDriverSetInstruments(int count, const uint8_t* table, size_t available) {
     if (instrumentsFit) {
         int loaded = std::min(count, FM_MAX_INSTRUMENTS);
         if (loaded > 0) std::memcpy(instruments, table, static_cast<size_t>(loaded) * FM_INSTRUMENT_SIZE);
+        // The voices' operators hold the old table's bytes.
+        for (Voice& voice : sequencer.voices) voice.program = -1;
     }
     bool fits = instrumentsFit;
     unlockAudio();

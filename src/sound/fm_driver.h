@@ -22,7 +22,8 @@
 // here, counting from 0) play the bass drum, snare, tom, cymbal and hi-hat
 // of the chip's rhythm section and 6 melodic voices remain.
 //
-// Voice allocation: a voice keeps the instrument it was last loaded with.
+// Voice allocation: a voice keeps the instrument it was last loaded with
+// (until a new instrument table is set).
 // A note takes a free voice (none sounding) that holds its instrument
 // already (the highest such), else the lowest free voice, which is loaded
 // with it; when every voice sounds, the voice whose note started first is

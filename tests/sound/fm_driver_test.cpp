@@ -246,6 +246,23 @@ TEST_F(FmDriverTest, ANoteTakesAFreeVoiceHoldingItsInstrumentThenTheLowestFreeTh
     EXPECT_EQ(loadedInto, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// A voice that held an instrument before the table was replaced no longer
+// holds it: the next note on it loads the new bytes.
+TEST_F(FmDriverTest, ANewInstrumentTableDuringTheSongIsLoadedForTheNextNote) {
+    // A note on voice 0, released; two ticks later another of the same instrument.
+    play(joined({0x00, 0x90, 60, 100, 0x01, 0x80, 60, 0x00, 0x02, 0x90, 62, 100, 0x02}, END_OF_TRACK));
+    renderTicks(1);
+    const CmfInstrument replacement = testInstrument(5);
+    ASSERT_EQ(fmDriverSetInstruments(1, replacement.data(), replacement.size()), 0);
+    size_t afterTable = chipWrites.size();
+    renderTicks(2);
+    ASSERT_EQ(keyedOnVoices(afterTable), (std::vector<int>{0}));
+    const int operatorRegisters[] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3, 0xC0};
+    for (int field = 0; field < 11; ++field) {
+        EXPECT_EQ(lastValue(operatorRegisters[field], afterTable), replacement[field]) << "field " << field;
+    }
+}
+
 TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
     struct Case {
         const char* name;
