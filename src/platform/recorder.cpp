@@ -53,22 +53,23 @@ int64_t gameClockNanoseconds() {
     return std::llround(seconds * 1e9);
 }
 
-// "wait MS" with as many decimals as the nanoseconds need.
-std::string waitLine(int64_t nanoseconds) {
-    char text[48];
-    long long whole = static_cast<long long>(nanoseconds / NANOSECONDS_PER_MS);
-    long long fraction = static_cast<long long>(nanoseconds % NANOSECONDS_PER_MS);
-    if (fraction == 0) {
-        std::snprintf(text, sizeof text, "wait %lld", whole);
-        return text;
-    }
+// The millionths as ".d" with as many decimals as they need; "" for none.
+std::string decimalsOf(int64_t millionths) {
+    if (millionths == 0) return std::string();
+    long long fraction = static_cast<long long>(millionths);
     int decimals = 6;
     while (fraction % 10 == 0) {
         fraction /= 10;
         --decimals;
     }
-    std::snprintf(text, sizeof text, "wait %lld.%0*lld", whole, decimals, fraction);
+    char text[16];
+    std::snprintf(text, sizeof text, ".%0*lld", decimals, fraction);
     return text;
+}
+
+// "wait MS" with as many decimals as the nanoseconds need.
+std::string waitLine(int64_t nanoseconds) {
+    return "wait " + std::to_string(nanoseconds / NANOSECONDS_PER_MS) + decimalsOf(nanoseconds % NANOSECONDS_PER_MS);
 }
 
 // The waits from the last line up to now.
@@ -98,16 +99,7 @@ std::string clockLine(double secondsSinceMidnight) {
     char text[48];
     std::snprintf(text, sizeof text, "clock %02d:%02d:%02d", static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    std::string line = text;
-    long long fraction = static_cast<long long>(microseconds % 1000000);
-    if (fraction == 0) return line;
-    int decimals = 6;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --decimals;
-    }
-    std::snprintf(text, sizeof text, ".%0*lld", decimals, fraction);
-    return line + text;
+    return text + decimalsOf(microseconds % 1000000);
 }
 
 // Creates or empties the file. A pipe without a reader fails at once
