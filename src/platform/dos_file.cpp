@@ -1,9 +1,7 @@
 // DOS file handles and names on the host's file system.
 #include "platform/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/host_folder.h"
 
 namespace {
 
@@ -35,25 +35,6 @@ std::string appendComponent(const std::string& path, const std::string& componen
     return path + "/" + component;
 }
 
-// The entry of `folder` whose name is `component`: the exact name when it
-// exists, else the first whose name differs only in case, else empty.
-std::string findEntry(const std::string& folder, const std::string& component) {
-    std::string exact = appendComponent(folder, component);
-    struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) return component;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::string();
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
-
 // The host path of a DOS name: drive letter dropped, separators turned into
 // slashes, each existing component spelt as it is on the host.
 std::string hostPathOf(const char* name) {
@@ -72,7 +53,7 @@ std::string hostPathOf(const char* name) {
         if (end == at) break;
         std::string component = dosName.substr(at, end - at);
         if (component != "." && component != "..") {
-            std::string found = findEntry(path, component);
+            std::string found = hostEntryAnyCase(path, component);
             if (!found.empty()) component = found;
         }
         path = appendComponent(path, component);
@@ -283,17 +264,8 @@ int dosLink(const char* from, const char* to) {
 }
 
 int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
-    std::string path = hostPathOf(folder);
-    // Pushed, not assigned, as above.
-    if (path.empty()) path.push_back('.');
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return -1;
     std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+    if (!hostFolderEntries(hostPathOf(folder), names)) return -1;
     // The visitor may delete what it is shown: the folder is read first.
     for (const std::string& name : names) visit(name.c_str(), context);
     return static_cast<int>(names.size());

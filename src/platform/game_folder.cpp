@@ -2,7 +2,6 @@
 // from the other with copies that are whole or absent.
 #include "platform/game_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_folder.h"
 
 namespace {
 
@@ -57,30 +57,13 @@ bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/
 // The names in `folder` (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.push_back(entry->d_name);
-    }
-    closedir(dir);
+    hostFolderEntries(folder, names);
     return names;
-}
-
-// The entry of `folder` named `name` whatever its case (the exact spelling
-// first); empty when there is none.
-std::string findEntryAnyCase(const std::string& folder, const std::string& name) {
-    struct stat info;
-    if (lstat(joinPath(folder, name).c_str(), &info) == 0) return name;
-    for (const std::string& entry : folderEntries(folder)) {
-        if (strcasecmp(entry.c_str(), name.c_str()) == 0) return entry;
-    }
-    return std::string();
 }
 
 bool holdsArchive(const std::string& folder) {
     if (!isDirectory(folder)) return false;
-    std::string found = findEntryAnyCase(folder, "RESOURCE.Z");
+    std::string found = hostEntryAnyCase(folder, "RESOURCE.Z");
     struct stat info;
     return !found.empty() && stat(joinPath(folder, found).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -261,7 +244,7 @@ enum FileOutcome { FILE_COPIED, FILE_REFRESHED, FILE_KEPT, FILE_FAILED };
 std::string playerFolderFor(const std::string& player, const std::vector<std::string>& parts) {
     std::string folder = player;
     for (size_t i = 0; i + 1 < parts.size(); i++) {
-        std::string found = findEntryAnyCase(folder, parts[i]);
+        std::string found = hostEntryAnyCase(folder, parts[i]);
         if (found.empty()) {
             found = parts[i];
             if (mkdir(joinPath(folder, found).c_str(), PLAYER_FOLDER_MODE) != 0 && errno != EEXIST) {
@@ -293,10 +276,10 @@ FileOutcome fillOne(const std::string& builtIn, const std::string& player, const
     }
     if (folder.empty()) {
         // A folder of the player's that is a link (or a file) is theirs.
-        std::string top = findEntryAnyCase(player, parts[0]);
+        std::string top = hostEntryAnyCase(player, parts[0]);
         return top.empty() ? FILE_FAILED : FILE_KEPT;
     }
-    std::string existing = findEntryAnyCase(folder, parts.back());
+    std::string existing = hostEntryAnyCase(folder, parts.back());
     if (existing.empty()) return copyWhole(source, joinPath(folder, parts.back())) ? FILE_COPIED : FILE_FAILED;
     std::string target = joinPath(folder, existing);
     struct stat info;
