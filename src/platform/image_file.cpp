@@ -1,7 +1,5 @@
-// PNG pictures of the display and WAV recordings of the sound output.
+// PNG pictures of the display and the header of WAV recordings.
 #include "platform/image_file.h"
-
-#include <cstdio>
 
 #include "stb_image_write.h"
 
@@ -9,7 +7,6 @@ namespace {
 
 constexpr int RGB_COMPONENTS = 3;
 constexpr uint32_t WAV_HEADER_AFTER_SIZE = 36;  // bytes of the header after the RIFF size field
-constexpr uint32_t WAV_LARGEST_DATA = 0xFFFFFFFFu - WAV_HEADER_AFTER_SIZE;
 
 void putLittle16(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -23,14 +20,6 @@ void putLittle32(std::vector<uint8_t>& out, uint32_t value) {
 
 void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(tag[i]));
-}
-
-bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
 }
 
 }  // namespace
@@ -69,14 +58,4 @@ bool saveScreenshot(const std::string& path) {
     RgbImage image;
     renderDisplay(image);
     return writePng(path, image);
-}
-
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
-    if (sampleRate <= 0) return false;
-    if (samples.size() > WAV_LARGEST_DATA / 2) return false;
-    auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> bytes = wavHeader(dataBytes, static_cast<uint32_t>(sampleRate));
-    bytes.reserve(bytes.size() + dataBytes);
-    for (int16_t sample : samples) putLittle16(bytes, static_cast<uint16_t>(sample));
-    return writeAll(path, bytes);
 }

@@ -1,4 +1,5 @@
-// Writing what the program showed and played: PNG pictures and WAV sound.
+// Writing what the program showed and played: PNG pictures, and the header
+// of WAV sound.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,5 @@ bool writePng(const std::string& path, const RgbImage& image);
 bool saveScreenshot(const std::string& path);
 
 // The 44-byte RIFF header of a 16-bit mono PCM file with dataBytes of
-// samples.
+// samples (the recording itself is written by wav_stream.h).
 std::vector<uint8_t> wavHeader(uint32_t dataBytes, uint32_t sampleRate);
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);

@@ -1,6 +1,7 @@
 // PNG screenshots and WAV recordings, written to a temporary directory and
 // read back.
 #include "platform/image_file.h"
+#include "platform/wav_stream.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -117,6 +118,14 @@ TEST_F(ImageFileTest, WritePngRefusesWhatItCannotWrite) {
     EXPECT_FALSE(writePng("no/such/dir/small.png", small));
     ASSERT_TRUE(writePng("small.png", small));
     EXPECT_EQ(loadPng("small.png").pixels, small.pixels);
+}
+
+// The samples written as a WAV file through the stream the runs record with.
+bool writeWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t sampleRate) {
+    WavStream stream;
+    if (openWavStream(stream, path, sampleRate) != 0) return false;
+    appendWavStream(stream, samples.data(), samples.size());
+    return closeWavStream(stream) == 0;
 }
 
 TEST_F(ImageFileTest, WavHasItsRiffHeaderAndSamples) {
