@@ -767,7 +767,6 @@ bool SdlBackend::remakeRenderer() {
 // crisp and the uneven last step does not show as uneven rows.
 void SdlBackend::present() {
     if (!viewMatchesWindow() && !remakeRenderer()) return;
-    if (renderer == nullptr) return;
     renderDisplay(image);
     if (image.width <= 0 || image.height <= 0) return;
     if (!prepareSourceTexture(image.width, image.height)) return;
