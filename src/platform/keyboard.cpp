@@ -101,7 +101,7 @@ bool waitKeyWord() {
 
 bool dosCharWaiting() {
     pumpHost();
-    if (pendingScan != NO_PENDING_SCAN || !bufferEmpty()) {
+    if (keysWaitingForGame()) {
         notePollFoundSomething();
         return true;
     }
