@@ -324,6 +324,48 @@ TEST_F(LevelChanges, AKillOrAFailureDuringTheRecoveryIsRecoveredByTheNextStart) 
     }
 }
 
+// A change whose undo failed as well (the disk refusing every step from
+// one on), then a save of a level in the same session once the disk takes
+// writes again: the save first undoes the change, and then rewrites the
+// level file as it is after the undo, not the one the failed change had
+// put under its name.
+TEST_F(LevelChanges, ASaveAfterAChangeThatCouldNotBeUndoneKeepsTheLevelSetAsBefore) {
+    int undoneBySave = 0;
+    for (const Change& change : {CHANGES[1], CHANGES[4]}) {  // insert at 3, delete 2
+        prepare(change, false);
+        levelFile.levelCount = 0;
+        ASSERT_EQ(openLevelFile(), LEVEL_OK);
+        ASSERT_EQ(loadLevel(1), LEVEL_OK);
+        ASSERT_EQ(writeLevel(1), LEVEL_OK);
+        closeLevelFile();
+        ASSERT_EQ(snapshot("."), before) << "storing level 1 back as it was changes nothing";
+        for (int k = 0; k < steps; k++) {
+            SCOPED_TRACE(std::string(change.what) + ", steps refused from " + std::to_string(k));
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            makeLevelSet(".");
+            levelFile.levelCount = 0;
+            ASSERT_EQ(openLevelFile(), LEVEL_OK);
+            hookPlan = HookPlan{};
+            hookPlan.failFrom = k;
+            dosSetChangeHook(countingHook);
+            int result = change.operation(change.level);
+            dosSetChangeHook(nullptr);
+            bool intentLeft = fs::exists(LEVEL_CHANGE_INTENT_FILE);
+            // Level 1 stored back as it was (neither change moves it; a
+            // failed change may have left no level file open to load it
+            // from): whether the save works or fails, the files must not
+            // change by it.
+            int saved = loadLevel(1) == LEVEL_OK ? writeLevel(1) : LEVEL_IO_FAILED;
+            closeLevelFile();
+            if (intentLeft && saved == LEVEL_OK) undoneBySave++;
+            Snapshot seen = restart();
+            const Snapshot& expected = result == LEVEL_OK ? after : before;
+            EXPECT_EQ(seen, expected) << "seen " << describe(seen) << "\nwanted " << describe(expected);
+        }
+    }
+    EXPECT_GT(undoneBySave, 0) << "no change was left for the save to undo";
+}
+
 // The start first fills the player's folder from the built-in data set:
 // a name of the level set that a killed change had moved aside is then
 // taken by the shipped file. The player's own files still come back, and
