@@ -49,8 +49,8 @@ int importPicture() {
     levelPictureName(gameState.level, PICTURE_EXTENSION, target);
     showMessage(PLACE_PROCESSING, TEXT_PROCESSING);
     setPointerVisible(0);
-    // A folder of the player's without pictures gets one for them.
-    int result = makeLevelPictureFolder() == 0 ? convertPicture(name, target) : -1;
+    // The conversion makes the folder of a player's without pictures.
+    int result = convertPicture(name, target);
     setPointerVisible(1);
     return result == 0 ? IMPORT_OK : IMPORT_CONVERSION_FAILED;
 }

@@ -22,7 +22,6 @@ namespace {
 const char* const LEVEL_FILE_NAME = "RESOURCE.LVL";
 const char* const PICTURE_EXTENSION = ".Z";
 const char* const COMPANION_EXTENSION = ".ZDX";
-const char* const PICTURE_FOLDER = "PICTURES";
 
 constexpr int16_t CLEARED_TIME_LIMIT = 100;
 constexpr int16_t CLEARED_POWER_UPS = 3;
@@ -441,11 +440,6 @@ int findLevelByPassword(const char* password) {
         return 1;
     }
     return 0;
-}
-
-int makeLevelPictureFolder() {
-    if (dosNameExists(PICTURE_FOLDER)) return LEVEL_OK;
-    return dosMakeFolder(PICTURE_FOLDER) == 0 ? LEVEL_OK : LEVEL_IO_FAILED;
 }
 
 void levelPictureName(int n, const char* extension, char* name) {

@@ -95,10 +95,6 @@ int findLevelByPassword(const char* password);
 // "PICTURES\<n><extension>" into name (at least 24 bytes).
 constexpr int LEVEL_PICTURE_NAME_SIZE = 24;
 void levelPictureName(int n, const char* extension, char* name);
-// Creates the folder "PICTURES" when nothing of that name is there: 0, or
-// -1 when it could not be made. An entry of that name that is no folder is
-// left alone (a picture written into it then fails).
-int makeLevelPictureFolder();
 // Deletes level n's picture files; renames level from's picture files to
 // level to's names. Missing files are skipped.
 void deleteLevelPictures(int n);
