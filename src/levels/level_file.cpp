@@ -103,17 +103,8 @@ int openExistingFile() {
 }
 
 // Whether the file may be written: open for writing, and no interrupted
-// change of the level set waiting to be undone. A change whose undo failed
-// with it is undone here; the file is then opened afresh, since the undo
-// put the file from before the change back under its name and the handle
-// still reads the one the change had put there.
-bool canWrite() {
-    if (levelFile.handle < 0 || levelFile.readOnly) return false;
-    if (!dosNameExists(LEVEL_CHANGE_INTENT_FILE)) return true;
-    if (recoverLevelChange() != 0) return false;
-    dosClose(levelFile.handle);
-    return openExistingFile() == LEVEL_OK && !levelFile.readOnly;
-}
+// change of the level set waiting to be undone.
+bool canWrite() { return levelFile.handle >= 0 && !levelFile.readOnly && recoverLevelChange() == 0; }
 
 // The file with `count` bytes at `offset` replaced (or appended), written
 // as a new copy and put in the file's place; the handle then refers to it.
@@ -304,11 +295,12 @@ int commitListChange(int first, int last, int shift, int newLevel) {
         abandonLevelChange();
         return LEVEL_IO_FAILED;
     }
-    int committed = commitLevelChange();
+    // A change that failed leaves the handle on the file from before it,
+    // whatever name that file has until the change is undone.
+    if (commitLevelChange() != 0) return LEVEL_IO_FAILED;
     dosClose(levelFile.handle);
     levelFile.handle = -1;
-    if (openExistingFile() != LEVEL_OK || committed != 0) return LEVEL_IO_FAILED;
-    return LEVEL_OK;
+    return openExistingFile();
 }
 
 }  // namespace

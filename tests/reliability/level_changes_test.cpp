@@ -325,10 +325,10 @@ TEST_F(LevelChanges, AKillOrAFailureDuringTheRecoveryIsRecoveredByTheNextStart) 
 }
 
 // A change whose undo failed as well (the disk refusing every step from
-// one on), then a save of a level in the same session once the disk takes
-// writes again: the save first undoes the change, and then rewrites the
-// level file as it is after the undo, not the one the failed change had
-// put under its name.
+// one on), then a load and a save of a level in the same session once the
+// disk takes writes again: the level file still reads as before the change,
+// and the save, which first undoes the change, rewrites that file, not the
+// one the failed change had put under its name.
 TEST_F(LevelChanges, ASaveAfterAChangeThatCouldNotBeUndoneKeepsTheLevelSetAsBefore) {
     int undoneBySave = 0;
     for (const Change& change : {CHANGES[1], CHANGES[4]}) {  // insert at 3, delete 2
@@ -351,11 +351,10 @@ TEST_F(LevelChanges, ASaveAfterAChangeThatCouldNotBeUndoneKeepsTheLevelSetAsBefo
             int result = change.operation(change.level);
             dosSetChangeHook(nullptr);
             bool intentLeft = fs::exists(LEVEL_CHANGE_INTENT_FILE);
-            // Level 1 stored back as it was (neither change moves it; a
-            // failed change may have left no level file open to load it
-            // from): whether the save works or fails, the files must not
-            // change by it.
-            int saved = loadLevel(1) == LEVEL_OK ? writeLevel(1) : LEVEL_IO_FAILED;
+            // Level 1 stored back as it was (neither change moves it):
+            // whether the save works or fails, the files must not change by it.
+            ASSERT_EQ(loadLevel(1), LEVEL_OK);
+            int saved = writeLevel(1);
             closeLevelFile();
             if (intentLeft && saved == LEVEL_OK) undoneBySave++;
             Snapshot seen = restart();
