@@ -28,8 +28,6 @@ bool pictureNamesKnown = false;
 
 constexpr const char* INTENT_HEADER = "PAIRPIX LEVEL CHANGE";
 constexpr const char* INTENT_END = "END";
-constexpr const char* LEVEL_FILE_NAME = "RESOURCE.LVL";
-constexpr const char* PICTURE_FOLDER = "PICTURES\\";
 constexpr int MAX_LEVEL_DIGITS = 5;
 // An intent names the level file and two picture files per level at most.
 constexpr int32_t MAX_INTENT_LINE = 40;
@@ -65,8 +63,8 @@ bool allDigits(const char* text, size_t length) {
 // level file and "PICTURES\<number>.Z" or ".ZDX".
 bool isChangeableName(const char* name) {
     if (std::strcmp(name, LEVEL_FILE_NAME) == 0) return true;
-    size_t folder = std::strlen(PICTURE_FOLDER);
-    if (std::strncmp(name, PICTURE_FOLDER, folder) != 0) return false;
+    size_t folder = std::strlen(LEVEL_PICTURE_FOLDER);
+    if (std::strncmp(name, LEVEL_PICTURE_FOLDER, folder) != 0) return false;
     const char* number = name + folder;
     const char* dot = std::strchr(number, '.');
     if (!dot || dot - number > MAX_LEVEL_DIGITS || !allDigits(number, static_cast<size_t>(dot - number))) return false;
@@ -83,15 +81,15 @@ void collectPictureName(const char* name, void*) { pictureNames.push_back(capita
 
 void listPictureNames() {
     pictureNames.clear();
-    pictureNamesKnown = dosListFolder(PICTURE_FOLDER, collectPictureName, nullptr) >= 0;
+    pictureNamesKnown = dosListFolder(LEVEL_PICTURE_FOLDER, collectPictureName, nullptr) >= 0;
     std::sort(pictureNames.begin(), pictureNames.end());
 }
 
 // Whether any entry of that name is there (as dosNameExists), answered from
 // the list for the pictures.
 bool nameThere(const char* name) {
-    size_t folder = std::strlen(PICTURE_FOLDER);
-    if (!pictureNamesKnown || std::strncmp(name, PICTURE_FOLDER, folder) != 0) return dosNameExists(name);
+    size_t folder = std::strlen(LEVEL_PICTURE_FOLDER);
+    if (!pictureNamesKnown || std::strncmp(name, LEVEL_PICTURE_FOLDER, folder) != 0) return dosNameExists(name);
     return std::binary_search(pictureNames.begin(), pictureNames.end(), capitals(name + folder));
 }
 
@@ -300,7 +298,7 @@ bool isStalePictureCopy(const std::string& name) {
 
 void deleteIfStale(const char* name, void*) {
     if (!isStalePictureCopy(name)) return;
-    std::string dosName = std::string(PICTURE_FOLDER) + name;
+    std::string dosName = std::string(LEVEL_PICTURE_FOLDER) + name;
     dosDelete(dosName.c_str());
 }
 
@@ -379,5 +377,5 @@ int recoverLevelChange() {
 
 void removeStaleCopies() {
     for (const char* name : {"RESOURCE.LV$", "RESOURCE.LV~", "RESOURCE.HI$"}) dosDelete(name);
-    dosListFolder(PICTURE_FOLDER, deleteIfStale, nullptr);
+    dosListFolder(LEVEL_PICTURE_FOLDER, deleteIfStale, nullptr);
 }

@@ -19,7 +19,6 @@ uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE] = {};
 
 namespace {
 
-const char* const LEVEL_FILE_NAME = "RESOURCE.LVL";
 const char* const PICTURE_EXTENSION = ".Z";
 const char* const COMPANION_EXTENSION = ".ZDX";
 
@@ -54,6 +53,7 @@ bool seekTo(int32_t offset) {
 // read 0: every level gone). Such a change is made in a new copy of the
 // file beside it, which takes the file's place only once it is complete.
 
+// newCopyName of the level file: the copy an insert or delete stages.
 const char* const NEW_COPY_NAME = "RESOURCE.LV$";
 constexpr int32_t COPY_CHUNK = 512;
 
@@ -436,7 +436,7 @@ int findLevelByPassword(const char* password) {
 
 void levelPictureName(int n, const char* extension, char* name) {
     char* end = name + LEVEL_PICTURE_NAME_SIZE - 1;
-    const char* folder = "PICTURES\\";
+    const char* folder = LEVEL_PICTURE_FOLDER;
     char* place = std::copy(folder, folder + std::strlen(folder), name);
     place = std::to_chars(place, end, n).ptr;
     size_t room = static_cast<size_t>(end - place);
