@@ -175,6 +175,7 @@ TEST_F(ImportDialogTest, ANewPictureReplacesTheEarlierOne) {
         << "no temporary file is left";
 }
 
+// A folder of the player's without "PICTURES": the first import makes it.
 TEST_F(ImportDialogTest, AMissingPicturesFolderIsMade) {
     import_test::writeHostFile("PIC.TGA", tgaPicture());
     fs::remove_all(folder / "PICTURES");
@@ -189,14 +190,6 @@ TEST_F(ImportDialogTest, DecliningKeepsThePicture) {
         ASSERT_EQ(run(28, "wait 300\nkey " + std::string(key) + "\n"), IMPORT_OK);
         EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
     }
-}
-
-// A folder of the player's without "PICTURES": the first import makes it.
-TEST_F(ImportDialogTest, AMissingPictureFolderIsMade) {
-    fs::remove_all(folder / "PICTURES");
-    import_test::writeHostFile("PIC.BMP", bmpPicture());
-    ASSERT_EQ(run(29, answer("y", "PIC.BMP")), IMPORT_OK);
-    EXPECT_TRUE(import_test::readContainer("PICTURES/29.Z").valid);
 }
 
 TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
