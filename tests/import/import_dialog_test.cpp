@@ -209,27 +209,8 @@ TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
         {"a header that ends early", "BROKEN.GIF"},
         {"a file that is no GIF", "NOTAGIF.GIF"},
         {"an extension outside the table", "PIC.XYZ"},
-        {"a pipe, which would wait for a writer", "PIPE.GIF"},
+        {"a pipe, which would wait for a writer that never comes", "PIPE.GIF"},
         {"a terminal", "TTY.GIF"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(run(28, answer("y", c.name)), IMPORT_CONVERSION_FAILED);
-        EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
-        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "PICTURES"), {}).size(), 1u)
-            << "no temporary file is left";
-    }
-}
-
-TEST_F(ImportDialogTest, AFifoOrADeviceAsTheNameFailsAtOnce) {
-    // The dialog must not wait for a writer that never comes: the conversion
-    // fails and the manager shows its error.
-    ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
-    struct Case {
-        const char* what;
-        std::string name;
-    } cases[] = {
-        {"a FIFO", "PIPE.GIF"},
         {"a device", "/dev/zero"},
     };
     for (const Case& c : cases) {
