@@ -103,8 +103,6 @@ int cursorFromCell(int cell, int key) {
     }
 }
 
-bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
-
 void moveCursor(int key) {
     // The keys go on from where the mouse left the pointer.
     int cell = cellUnderPointer();

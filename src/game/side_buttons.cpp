@@ -125,8 +125,6 @@ void movePointerToCell(int cell) {
     movePointer(x, y);
 }
 
-bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
-
 // An arrow key moves the loop's cursor, going on from where the mouse left
 // the pointer over the board; the pointer follows a changed cursor.
 void moveLoopCursor(int* cursor, int key) {

@@ -23,6 +23,8 @@ constexpr int16_t KEY_F7 = -65;
 constexpr int16_t KEY_F8 = -66;
 constexpr int16_t KEY_F10 = -68;
 
+inline bool isArrowKey(int key) { return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT; }
+
 // The mouse part of one poll: position in screen pixels and the buttons
 // (1 while down).
 struct InputEvent {

@@ -31,8 +31,6 @@ bool isPanelButton(const Panel& panel, int selection) {
 
 }  // namespace
 
-bool isArrowKey(int key) { return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT; }
-
 const PanelItem& panelItem(const Panel& panel, int item) { return panel.items[item - PANEL_FIRST_ITEM]; }
 
 int panelSelectionAfterKey(const Panel& panel, int selection, int key) {

@@ -23,8 +23,6 @@ struct Panel {
     int (*itemAfterKey)(int item, int key);  // an arrow key among the buttons
 };
 
-bool isArrowKey(int key);
-
 // The button record of a selection PANEL_FIRST_ITEM..lastItem.
 const PanelItem& panelItem(const Panel& panel, int item);
 

@@ -50,8 +50,6 @@ uint8_t bossSavedDac[DAC_BYTES];
 
 void moveToItem(int item) { movePointer(MENU_SPOT_X, menuSpotY(item)); }
 
-bool isArrowKey(int key) { return key == KEY_LEFT || key == KEY_UP || key == KEY_RIGHT || key == KEY_DOWN; }
-
 // Left and Up go one item up, Right and Down one item down, each with a
 // short tone when the selection changes.
 int selectionAfterKey(int selected, int key) {
