@@ -224,10 +224,6 @@ void finishGateAnimations() {
     for (int step = 0; step < CLOSING_ANIMATION_STEPS; ++step) animateCells();
 }
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) readKey();
-}
-
 void endGame() {
     showTopTwenty(gameState.score);
     gameState.score = 0;

@@ -322,10 +322,6 @@ void playLiftedPeriod(int* cursor) {
 
 // ---- Password jump ---------------------------------------------------------------------
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) readKey();
-}
-
 // The level the password found is loaded: it is played from its start.
 void startJumpedLevel() {
     constexpr int JUMP_POINTER_X = 39, JUMP_POINTER_Y = 105;

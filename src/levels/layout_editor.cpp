@@ -111,10 +111,6 @@ int itemAfterKey(int item, int key) {
 
 constexpr Panel EDITOR_PANEL = {EDITOR_ITEMS, EDITOR_LAST_ITEM, EDITOR_TILE_FIRST_FACE, itemAfterKey};
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) dosReadChar();
-}
-
 bool isEmptyCell(int cell) { return board.cells[cell] == EMPTY; }
 
 void placePointerAtSelection() {

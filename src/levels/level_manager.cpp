@@ -77,10 +77,6 @@ void selectLevelField() {
     placePointerAtSelection();
 }
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) dosReadChar();
-}
-
 void drawLevelField() {
     setPointerVisible(0);
     drawNumber(LEVEL_FIELD_X, LEVEL_FIELD_Y, gameState.level, FIELD_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);

@@ -125,6 +125,10 @@ uint8_t dosReadChar() {
     return character;
 }
 
+void discardWaitingKeys() {
+    while (dosCharWaiting()) dosReadChar();
+}
+
 bool biosKeyStatus(uint16_t* keyWord) {
     if (!pollKeyWord()) return false;
     if (keyWord) *keyWord = firstWord();

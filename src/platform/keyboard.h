@@ -30,6 +30,10 @@ bool dosCharWaiting();
 // extended key reads as 0 and then its scan code.
 uint8_t dosReadChar();
 
+// Reads and drops every waiting character, both bytes of an extended key
+// alike, until none waits.
+void discardWaitingKeys();
+
 // BIOS interrupt 16h AH = 01h: true with the first waiting key word (left in
 // the buffer) when one waits. Counts as a poll.
 bool biosKeyStatus(uint16_t* keyWord);

@@ -20,10 +20,6 @@ void countTo(uint32_t limit) {
     }
 }
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) dosReadChar();
-}
-
 }  // namespace
 
 float speedFactorFor(const DosTime& t0, const DosTime& t1) {

@@ -126,10 +126,6 @@ void randomLetteringColour() {
     setDacEntry(colour.red, colour.green, colour.blue, TITLE_LETTERING_COLOUR);
 }
 
-void discardWaitingKeys() {
-    while (dosCharWaiting()) dosReadChar();
-}
-
 bool titlePictureLoaded() {
     int32_t size = loadEntry(RESOURCE_ARCHIVE, TITLE_PICTURE_ENTRY, sharedPalette, scratchBuffer, SCRATCH_BUFFER_SIZE);
     return size >= 0 && bitmapWidth(scratchBuffer) == TITLE_WIDTH && bitmapHeight(scratchBuffer) == TITLE_HEIGHT;
