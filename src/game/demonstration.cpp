@@ -74,9 +74,7 @@ constexpr float CLOSING_STEP_SECONDS = 0.2f;
 bool keyEnded(float seconds) { return delayOrKey(seconds) != 0; }
 
 int pointAtTile(int column, int row) {
-    int x = 0, y = 0;
-    pointerSpot(cellIndex(column, row), &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(pointerSpot, cellIndex(column, row));
     return keyEnded(MOVE_WAIT_SECONDS);
 }
 

@@ -257,9 +257,7 @@ bool finishLevel() {
     drawPlayScreen();
     playState.pickState = PICK_FIRST;
     playState.previousCursor = playState.cursorCell;
-    int x = 0, y = 0;
-    pointerSpot(playState.cursorCell, &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(pointerSpot, playState.cursorCell);
     return false;
 }
 
@@ -281,9 +279,7 @@ void startGame() {
     drawPlayScreen();
     setPointerShape(POINTER_HAND);
     playState.cursorCell = BUTTON_PASSWORD;
-    int x = 0, y = 0;
-    pointerSpot(BUTTON_PASSWORD, &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(pointerSpot, BUTTON_PASSWORD);
     restartCountdown();
 }
 
@@ -303,9 +299,7 @@ int cursorAfterKey(int cursor, int key) {
 
 void followCursor() {
     if (playState.cursorCell == playState.previousCursor) return;
-    int x = 0, y = 0;
-    pointerSpot(playState.cursorCell, &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(pointerSpot, playState.cursorCell);
     playState.previousCursor = playState.cursorCell;
 }
 

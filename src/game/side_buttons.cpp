@@ -82,12 +82,6 @@ void pressLiftSpecials() {
     liftSpecials();
 }
 
-void pointerBackToCursor() {
-    int x = 0, y = 0;
-    pointerSpot(playState.cursorCell, &x, &y);
-    movePointer(x, y);
-}
-
 }  // namespace
 
 ButtonRectangle sideButtonRectangle(int button) {
@@ -109,7 +103,7 @@ void pressSideButton(int button) {
     case BUTTON_BUY_TIME: pressBuyTime(); break;
     default: pressLiftSpecials(); break;
     }
-    if (button != BUTTON_AUTO_PAIRS) pointerBackToCursor();
+    if (button != BUTTON_AUTO_PAIRS) movePointerToCursor(pointerSpot, playState.cursorCell);
 }
 
 // ---- The power-ups' own loops -------------------------------------------------------
@@ -119,12 +113,6 @@ namespace {
 constexpr int NO_CELL = -1;
 constexpr int POWER_UP_START_CELL = 45;  // column 6, row 3
 
-void movePointerToCell(int cell) {
-    int x = 0, y = 0;
-    pointerSpot(cell, &x, &y);
-    movePointer(x, y);
-}
-
 // An arrow key moves the loop's cursor, going on from where the mouse left
 // the pointer over the board; the pointer follows a changed cursor.
 void moveLoopCursor(int* cursor, int key) {
@@ -132,7 +120,7 @@ void moveLoopCursor(int* cursor, int key) {
     int under = cellUnderPointer();
     if (under >= 0) cell = under;
     cell = powerUpCursorAfterKey(cell, key);
-    if (cell != *cursor) movePointerToCell(cell);
+    if (cell != *cursor) movePointerToCursor(pointerSpot, cell);
     *cursor = cell;
 }
 
@@ -156,7 +144,7 @@ int chooseCell(int key, const InputEvent& event, int* cursor) {
 
 void startLoopCursor(int* cursor) {
     *cursor = POWER_UP_START_CELL;
-    movePointerToCell(POWER_UP_START_CELL);
+    movePointerToCursor(pointerSpot, POWER_UP_START_CELL);
 }
 
 void scorePair() {

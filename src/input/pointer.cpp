@@ -185,6 +185,12 @@ void movePointer(int x, int y) {
     pointerState.drawnY = static_cast<int16_t>(y);
 }
 
+void movePointerToCursor(CursorSpot spot, int cursor) {
+    int x = 0, y = 0;
+    spot(cursor, &x, &y);
+    movePointer(x, y);
+}
+
 void setPointerVisible(int state) {
     int visible = state ? 1 : 0;
     if (visible == pointerVisible) return;

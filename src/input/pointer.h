@@ -43,6 +43,12 @@ void setPointerRange(int minX, int maxX, int minY, int maxY);
 // Moves the pointer (redrawing it when visible) and the mouse position.
 void movePointer(int x, int y);
 
+// A screen's table of where its keyboard cursor puts the pointer.
+using CursorSpot = void (*)(int cursor, int* x, int* y);
+
+// Moves the pointer to the spot the table gives for a cursor value.
+void movePointerToCursor(CursorSpot spot, int cursor);
+
 // 1 draws the pointer at its position, 0 puts the background back.
 void setPointerVisible(int state);
 

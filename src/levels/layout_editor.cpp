@@ -114,9 +114,7 @@ constexpr Panel EDITOR_PANEL = {EDITOR_ITEMS, EDITOR_LAST_ITEM, EDITOR_TILE_FIRS
 bool isEmptyCell(int cell) { return board.cells[cell] == EMPTY; }
 
 void placePointerAtSelection() {
-    int x = 0, y = 0;
-    editorSelectionPoint(ed.selection, &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(editorSelectionPoint, ed.selection);
     ed.lastPlaced = ed.selection;
 }
 

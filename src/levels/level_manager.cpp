@@ -66,9 +66,7 @@ int itemAfterKey(int item, int key) {
 constexpr Panel MANAGER_PANEL = {MANAGER_ITEMS, MANAGER_LAST_ITEM, MANAGER_CREATE, itemAfterKey};
 
 void placePointerAtSelection() {
-    int x = 0, y = 0;
-    managerSelectionPoint(manager.selection, &x, &y);
-    movePointer(x, y);
+    movePointerToCursor(managerSelectionPoint, manager.selection);
     manager.lastPlaced = manager.selection;
 }
 
