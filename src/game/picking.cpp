@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/connection.h"
+#include "game/countdown.h"
 #include "game/match_effects.h"
 #include "input/pointer.h"
 #include "sound/delay.h"
@@ -28,6 +30,45 @@ void hopTile(int cell) {
     liftTile(cell, 0);
     delaySeconds(HOP_SECONDS);
     dropTile(cell, 0);
+}
+
+int pickStep(int cell, int* first, bool (*pickable)(int code)) {
+    int code = board.cells[cell];
+    if (!pickable(code)) return NO_PICK;
+    if (*first == NO_PICK) {
+        *first = cell;
+        pickTone();
+        hopTile(cell);
+        return NO_PICK;
+    }
+    if (cell == *first) return NO_PICK;
+    int firstCell = *first;
+    *first = NO_PICK;
+    if (code != board.cells[firstCell]) {
+        mismatchTone();
+        return NO_PICK;
+    }
+    pickTone();
+    hopTile(cell);
+    return firstCell;
+}
+
+void awardPair(int16_t timeUnits) {
+    gameState.score += POINTS_PER_PAIR;
+    if (timeUnits != 0) {
+        gameState.timeLeft = static_cast<int16_t>(gameState.timeLeft + timeUnits);
+        drawTimeField();
+    }
+    drawScoreField();
+}
+
+void matchPickedPair(int first, int second, int16_t timeUnits) {
+    int code = board.cells[second];
+    if (!tryConnect(first, second, MODE_MATCH)) {
+        showNearestPath(first, second);
+        return;
+    }
+    if (isOrdinaryTile(code)) awardPair(timeUnits);
 }
 
 int cellUnderPointer() {

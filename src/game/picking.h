@@ -1,8 +1,10 @@
 // Picking tiles, as the play loop and the power-ups' own loops do it: which
-// tiles can be picked, the tones of a pick and of a mismatch, the hop of a
-// picked tile, and the cell an arrow key first takes when the mouse has
-// left the pointer over the board.
+// tiles can be picked, the two-step pick of a pair with its tones and the
+// hop of a picked tile, a found pair's match and award, and the cell an
+// arrow key first takes when the mouse has left the pointer over the board.
 #pragma once
+
+#include <cstdint>
 
 #include "game/board.h"
 
@@ -17,6 +19,27 @@ void mismatchTone();
 
 // The tile lifts, stays up 0.06 s and drops back.
 void hopTile(int cell);
+
+// No first tile picked.
+constexpr int NO_PICK = -1;
+
+// One step of a two-step pick; *first holds the first tile's cell or
+// NO_PICK. A cell whose code `pickable` refuses, and the first tile chosen
+// again, change nothing. Without a first tile the cell becomes it (pick
+// tone and hop). Otherwise the pick ends (*first becomes NO_PICK): a tile
+// unlike the first gives the mismatch tone, an equal one the pick tone and
+// hop. The first tile's cell when the step completed an equal pair, else
+// NO_PICK.
+int pickStep(int cell, int* first, bool (*pickable)(int code));
+
+// A pair's 30 points and `timeUnits` more time, their fields redrawn (the
+// time field only when time is given).
+void awardPair(int16_t timeUnits);
+
+// A picked pair of equal tiles is matched with its path and removal, or
+// the nearest path shows that it does not connect. A matched pair of
+// ordinary tiles is awarded with `timeUnits`; opened gates give nothing.
+void matchPickedPair(int first, int second, int16_t timeUnits);
 
 // The cell under the pointer's requested position when that lies inside
 // the board area (52, 9)..(311, 190), bounds excluded; else -1.

@@ -113,43 +113,17 @@ void moveCursor(int key) {
 
 // ---- Picking ------------------------------------------------------------------------
 
-void pickFirst(int cell, int code) {
-    playState.firstPick = static_cast<int16_t>(cell);
-    playState.firstPickCode = static_cast<int16_t>(code);
-    playState.pickState = PICK_SECOND;
-    pickTone();
-    hopTile(cell);
-}
-
-void pickMatching(int cell, int code) {
-    pickTone();
-    hopTile(cell);
-    int first = playState.firstPick;
-    playState.pickState = PICK_FIRST;
-    if (!tryConnect(first, cell, MODE_MATCH)) {
-        showNearestPath(first, cell);
-        return;
-    }
-    if (!isOrdinaryTile(code)) return;  // an opened gate pair gives nothing
-    gameState.score += POINTS_PER_PAIR;
-    gameState.timeLeft = static_cast<int16_t>(gameState.timeLeft + UNITS_PER_PAIR);
-    drawTimeField();
-    drawScoreField();
-}
-
 void pick(int cell) {
     int code = board.cells[cell];
-    if (!isPickable(code)) return;  // empty, an open gate, a wall
-    if (playState.pickState != PICK_SECOND) {
-        pickFirst(cell, code);
-    } else if (cell == playState.firstPick) {
-        // The first pick stays.
-    } else if (code == board.cells[playState.firstPick]) {
-        pickMatching(cell, code);
-    } else {
-        mismatchTone();
-        playState.pickState = PICK_FIRST;
+    bool hadFirst = playState.pickState == PICK_SECOND;
+    int first = hadFirst ? playState.firstPick : NO_PICK;
+    int paired = pickStep(cell, &first, isPickable);
+    if (!hadFirst && first != NO_PICK) {
+        playState.firstPick = static_cast<int16_t>(cell);
+        playState.firstPickCode = static_cast<int16_t>(code);
     }
+    playState.pickState = first == NO_PICK ? PICK_FIRST : PICK_SECOND;
+    if (paired != NO_PICK) matchPickedPair(paired, cell, UNITS_PER_PAIR);
 }
 
 // A first pick whose tile a side button took away, or that belonged to

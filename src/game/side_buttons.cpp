@@ -147,11 +147,6 @@ void startLoopCursor(int* cursor) {
     movePointerToCursor(pointerSpot, POWER_UP_START_CELL);
 }
 
-void scorePair() {
-    gameState.score += POINTS_PER_PAIR;
-    drawScoreField();
-}
-
 // ---- Auto pairs ------------------------------------------------------------------------
 
 // The first pair in board order (lowest first cell, then lowest second cell)
@@ -169,28 +164,15 @@ bool matchFirstConnectablePair() {
 
 // ---- Pick any pair -----------------------------------------------------------------------
 
-// The free pair: true when the chosen cell completed it.
+// The free pair of equal ordinary tiles, no path needed: true when the
+// chosen cell completed it.
 bool pickFreely(int cell, int* first) {
-    int code = board.cells[cell];
-    if (!isOrdinaryTile(code)) return false;
-    if (*first == NO_CELL) {
-        *first = cell;
-        pickTone();
-        hopTile(cell);
-        return false;
-    }
-    if (cell == *first) return false;
-    if (code != board.cells[*first]) {
-        mismatchTone();
-        *first = NO_CELL;
-        return false;
-    }
-    pickTone();
-    hopTile(cell);
-    eraseCellPointerHidden(cellColumn(*first), cellRow(*first));
+    int paired = pickStep(cell, first, isOrdinaryTile);
+    if (paired == NO_PICK) return false;
+    eraseCellPointerHidden(cellColumn(paired), cellRow(paired));
     eraseCellPointerHidden(cellColumn(cell), cellRow(cell));
-    explodePair(cellColumn(*first), cellRow(*first), cellColumn(cell), cellRow(cell));
-    scorePair();
+    explodePair(cellColumn(paired), cellRow(paired), cellColumn(cell), cellRow(cell));
+    awardPair(0);
     return true;
 }
 
@@ -270,34 +252,14 @@ void putSpecialsBack(const VisitOrder& order, const int8_t lifted[BOARD_CELLS]) 
 // A pick of the period, as in play but without time for a pair; after a
 // second tile the pick starts over.
 void pickDuringPeriod(int cell, int* first) {
-    int code = board.cells[cell];
-    if (!isPickable(code)) return;
-    if (*first == NO_CELL) {
-        *first = cell;
-        pickTone();
-        hopTile(cell);
-        return;
-    }
-    if (cell == *first) return;
-    int firstCell = *first;
-    *first = NO_CELL;
-    if (code != board.cells[firstCell]) {
-        mismatchTone();
-        return;
-    }
-    pickTone();
-    hopTile(cell);
-    if (!tryConnect(firstCell, cell, MODE_MATCH)) {
-        showNearestPath(firstCell, cell);
-        return;
-    }
-    if (isOrdinaryTile(code)) scorePair();  // an opened gate pair gives nothing
+    int paired = pickStep(cell, first, isPickable);
+    if (paired != NO_PICK) matchPickedPair(paired, cell, 0);
 }
 
 // The period runs on the level's countdown until its time is out or the
 // board is cleared; Esc and the F-keys do nothing.
 void playLiftedPeriod(int* cursor) {
-    int first = NO_CELL;
+    int first = NO_PICK;
     InputEvent event{};
     for (;;) {
         int key = pollPlayInput(event);
@@ -360,10 +322,7 @@ int autoPairs() {
     int found = 0;
     while (found < MOST_PAIRS && matchFirstConnectablePair()) {
         found += 1;
-        gameState.score += POINTS_PER_PAIR;
-        gameState.timeLeft = static_cast<int16_t>(gameState.timeLeft + UNITS_PER_PAIR);
-        drawTimeField();
-        drawScoreField();
+        awardPair(UNITS_PER_PAIR);
     }
     return found;
 }
@@ -372,7 +331,7 @@ int pickAnyPair() {
     int cursor = 0;
     startLoopCursor(&cursor);
     setPointerShape(POINTER_ARROW);
-    int first = NO_CELL;
+    int first = NO_PICK;
     InputEvent event{};
     for (;;) {
         int key = pollPlayInput(event);
