@@ -167,6 +167,20 @@ TEST_F(SideButtonsTest, PickAnyPairTakesAPairWithoutAPathForScoreOnly) {
     EXPECT_EQ(pointerState.requestedY, y);
 }
 
+// Play picks closed gates; the free pair takes ordinary tiles only.
+TEST_F(SideButtonsTest, PickAnyPairLeavesAPairOfClosedGatesAlone) {
+    FixtureLevel level;
+    level.tiles = {{3, 3, GATE_LONG}, {3, 4, GATE_LONG}, LONE_TILE};
+    level.powerUps[1] = 1;
+    useLevels({level});
+    play("wait 40\nkey f6\nwait 100\nclick " + cellSpot(3, 3) + "\nwait 120\nclick " + cellSpot(3, 4) +
+         "\nwait 400\nkey esc\nwait 100\nkey esc\n");
+    EXPECT_EQ(code(3, 3), GATE_LONG);
+    EXPECT_EQ(code(3, 4), GATE_LONG);
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.powerUps[1], 1) << "left without a pair, the use is given back";
+}
+
 TEST_F(SideButtonsTest, PickAnyPairLeftWithoutAPairGivesTheUseBack) {
     struct Case {
         const char* what;
