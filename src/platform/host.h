@@ -1,6 +1,7 @@
 // The host behind the platform layer: a backend (a window with sound, or
 // headless with a virtual clock) and the program's entry through it.
-// Only the platform layer and the backends include this.
+// Only the platform layer, the backends and the programs that run the game's
+// code headless (the build's tools, tests, benchmarks) include this.
 #pragma once
 
 #include <cstdint>
@@ -63,10 +64,13 @@ bool quitRequested();
 // Throws HostQuit if a quit was requested and not yet thrown.
 void checkQuit();
 
-// For unit tests: install a headless backend without running a program
-// (clock at 12:00:00 unless PAIRPIX_CLOCK says otherwise) and remove it.
-void startTestHost();
-void stopTestHost();
+// For the tools and tests that run the game's code without a window and
+// without a program run through runHosted: startHeadlessHost installs a
+// headless backend (its virtual clock at 12:00:00 unless PAIRPIX_CLOCK says
+// otherwise) with no script and the speaker silent; stopHeadlessHost removes
+// it and clears what it left.
+void startHeadlessHost();
+void stopHeadlessHost();
 
 // An environment variable, or the fallback.
 std::string hostEnv(const char* name, const char* fallback = "");

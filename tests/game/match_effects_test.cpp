@@ -167,7 +167,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         fs::current_path(folder);
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         resetPointer();
         resetGameState();
@@ -183,7 +183,7 @@ protected:
     void TearDown() override {
         setPointerVisible(0);
         resetPointer();
-        stopTestHost();
+        stopHeadlessHost();
         fs::current_path(previous);
         fs::remove_all(folder);
     }

@@ -176,7 +176,7 @@ inline long firstDifference(const RgbPicture& a, const RgbPicture& b) {
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name) {
             if (c == '/') c = '_';
@@ -191,7 +191,7 @@ protected:
         dosSetWriteLimit(-1);
         fs::current_path(previous);
         fs::remove_all(folder);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // Converts `bytes` saved as `sourceName` into OUT.Z: the inner code.

@@ -104,7 +104,7 @@ void putPicture(const std::string& hostName, const std::string& text) {
 class LevelFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         oldDirectory = fs::current_path();
         char pattern[] = "/tmp/pairpix_levels_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -135,7 +135,7 @@ protected:
         mousePresent = 0;
         fs::current_path(oldDirectory);
         fs::remove_all(directory);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // Opens a level file holding exactly these bytes.

@@ -73,7 +73,7 @@ protected:
 
     // A fresh host for the next run of a table (a quit ends a host's runs).
     static void restartHost() {
-        stopTestHost();
+        stopHeadlessHost();
         startGraphicsTestHost();
     }
 

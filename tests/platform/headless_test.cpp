@@ -44,7 +44,7 @@ protected:
         clearKeyboard();
     }
     void TearDown() override {
-        stopTestHost();
+        stopHeadlessHost();
         clearKeyboard();
         std::filesystem::current_path(oldDirectory);
         std::filesystem::remove_all(directory);
@@ -101,7 +101,7 @@ std::vector<int16_t> wavSamples(const std::string& bytes) {
 }
 
 TEST_F(Headless, ClockMovesOnlyThroughWaitsAndPolls) {
-    startTestHost();
+    startHeadlessHost();
     HostBackend* host = hostBackend();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(hostSeconds(), 0.0);
@@ -125,7 +125,7 @@ TEST_F(Headless, ClockMovesOnlyThroughWaitsAndPolls) {
 TEST_F(Headless, SettingsComeFromTheEnvironment) {
     setenv("PAIRPIX_CLOCK", "23:59:50", 1);
     setenv("PAIRPIX_SEED", "77", 1);
-    startTestHost();
+    startHeadlessHost();
     EXPECT_EQ(hostBackend()->startTimeOfDay(), 86390.0);
     EXPECT_EQ(hostBackend()->randomSeed(), 77u);
     EXPECT_GT(biosTickCount(), TICKS_PER_DAY - 200);
@@ -137,7 +137,7 @@ TEST_F(Headless, SettingsComeFromTheEnvironment) {
         setenv("PAIRPIX_CLOCK", clock, 1);
         setenv("PAIRPIX_SEED", "-4", 1);
         testing::internal::CaptureStderr();
-        startTestHost();
+        startHeadlessHost();
         std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_EQ(hostBackend()->startTimeOfDay(), 12 * 3600.0) << clock;
         EXPECT_EQ(hostBackend()->randomSeed(), 1u) << clock;
@@ -147,7 +147,7 @@ TEST_F(Headless, SettingsComeFromTheEnvironment) {
 
 TEST_F(Headless, TimeLimitEndsTheRunOnce) {
     setenv("PAIRPIX_TIME_LIMIT", "2", 1);
-    startTestHost();
+    startHeadlessHost();
     EXPECT_THROW(hostWait(5), HostQuit);
     EXPECT_EQ(hostSeconds(), 2.0);
     EXPECT_TRUE(quitRequested());
@@ -173,7 +173,7 @@ TEST_F(Headless, TimeLimitEndsTheRunOnce) {
 // next tick while it reads the tick count, else the time limit.
 TEST_F(Headless, WakeAfterPolls) {
     setenv("PAIRPIX_TIME_LIMIT", "2", 1);
-    startTestHost();
+    startHeadlessHost();
     uint32_t first = biosTickCount();
     int polls = 0;
     while (biosTickCount() == first) ++polls;
@@ -237,10 +237,10 @@ TEST_F(Headless, RunHostedReturnsTheProgramsStatus) {
 
 TEST_F(Headless, WavHoldsTheWholeRun) {
     setenv("PAIRPIX_WAV", "run.wav", 1);
-    startTestHost();
+    startHeadlessHost();
     hostWait(1.5);
     hostWait(0.001);
-    stopTestHost();
+    stopHeadlessHost();
     std::vector<int16_t> samples = wavSamples(readFile("run.wav"));
     EXPECT_EQ(samples.size(), 66194u);  // 1.501 s
 }
@@ -250,7 +250,7 @@ TEST_F(Headless, WavHoldsTheWholeRun) {
 // at the end.
 TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
     setenv("PAIRPIX_WAV", "long.wav", 1);
-    startTestHost();
+    startHeadlessHost();
     speakerPortWrite(0x43, 0xB6);
     speakerPortWrite(0x42, 0x00);
     speakerPortWrite(0x42, 0x10);
@@ -263,7 +263,7 @@ TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
     for (int16_t s : soFar) loud += std::abs(s) > 5000;
     EXPECT_GT(loud, int(soFar.size() / 2)) << "the tone is in the file";
     hostWait(3);
-    stopTestHost();
+    stopHeadlessHost();
     std::vector<int16_t> whole = wavSamples(readFile("long.wav"));
     ASSERT_EQ(whole.size(), 15u * 44100);
     EXPECT_TRUE(std::equal(soFar.begin(), soFar.end(), whole.begin()));
@@ -272,9 +272,9 @@ TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
 TEST_F(Headless, AWavThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     setenv("PAIRPIX_WAV", "no/such/folder/run.wav", 1);
     testing::internal::CaptureStderr();
-    startTestHost();
+    startHeadlessHost();
     hostWait(1);
-    stopTestHost();
+    stopHeadlessHost();
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("cannot write the sound file no/such/folder/run.wav"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("cannot write", errors.find("cannot write") + 1), std::string::npos)
@@ -317,7 +317,7 @@ TEST_F(Headless, ScriptedRunsAreTheSameEveryTime) {
     // as the run rendered in one piece at its end: no change was lost or
     // moved between two pieces.
     unsetenv("PAIRPIX_WAV");
-    startTestHost();
+    startHeadlessHost();
     std::vector<ScriptCommand> commands;
     std::string error;
     ASSERT_TRUE(parseScript(script, commands, error));

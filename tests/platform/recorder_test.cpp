@@ -29,13 +29,13 @@ namespace {
 class KeyLines : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         setKeyboardHookInstalled(false);
     }
     void TearDown() override {
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

@@ -52,7 +52,7 @@ std::vector<int64_t> cutsWithin(int64_t size) { return {0, 1, 2, size / 2, size 
 class FailedWrites : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         previous = fs::current_path();
         directory = fs::temp_directory_path() /
                     ("pairpix_failed_writes_" + std::to_string(getpid()) + "_" +
@@ -69,7 +69,7 @@ protected:
         setDefaultHighScores();
         fs::current_path(previous);
         fs::remove_all(directory);
-        stopTestHost();
+        stopHeadlessHost();
     }
     fs::path directory, previous;
 };

@@ -128,7 +128,7 @@ int openAndRun(const Change& change) {
 class LevelChanges : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         previous = fs::current_path();
         char pattern[] = "/tmp/pairpix_changes_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -142,7 +142,7 @@ protected:
         levelFile.levelCount = 0;
         fs::current_path(previous);
         fs::remove_all(folder);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // A fresh level set; the snapshots before and after a clean change.

@@ -113,13 +113,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         fs::current_path(folder);
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
     }
     void TearDown() override {
         dosCloseAll();
         dosSetWriteLimit(-1);
-        stopTestHost();
+        stopHeadlessHost();
         fs::current_path(previous);
         fs::remove_all(folder);
     }

@@ -58,7 +58,7 @@ std::vector<int32_t> tableScores() { return std::vector<int32_t>(highScores.scor
 class HighScoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         workingDirectory.enter("pairpix_scores_");
         clearKeyboard();
         setVideoMode(99, 0);
@@ -72,7 +72,7 @@ protected:
         clearKeyboard();
         setDefaultHighScores();
         workingDirectory.leave();
-        stopTestHost();
+        stopHeadlessHost();
     }
     WorkingDirectory workingDirectory;
 };
@@ -294,8 +294,8 @@ TEST_F(HighScoreTest, FinishedTableGoesOnAtAClick) {
 TEST_F(HighScoreTest, ClosingTheWindowKeepsTheScoreAndTheName) {
     for (const char* typed : {"BO", "BO\n"}) {
         SCOPED_TRACE(typed);
-        stopTestHost();  // a quit ends the host for good
-        startTestHost();
+        stopHeadlessHost();  // a quit ends the host for good
+        startHeadlessHost();
         fs::remove("RESOURCE.HI");
         setDefaultHighScores();
         runScript(typingScript(typed) + "wait 40\nquit\n");

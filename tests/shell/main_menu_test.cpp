@@ -44,7 +44,7 @@ int countOf(const std::vector<int>& tones, int frequency) {
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         workingDirectory.enter("pairpix_menu_");
         clearKeyboard();
         clearScript();
@@ -68,7 +68,7 @@ protected:
         resetPointer();
         mousePresent = 0;
         workingDirectory.leave();
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // Runs the menu with the script; true when it returned by itself (the
@@ -130,7 +130,7 @@ TEST_F(MainMenuTest, KeysMoveTheSelectionAndEnterChoosesIt) {
         EXPECT_EQ(pointerState.requestedY, 173);
         EXPECT_EQ(gameState.inPlay, 0);
         clearScript();
-        startTestHost();
+        startHeadlessHost();
         initMouse();
         setPointerRange(0, 318, 0, 198);
     }
@@ -160,11 +160,11 @@ TEST_F(MainMenuTest, ClicksChooseByTheirRowOnly) {
     EXPECT_EQ(gameState.level, 7);
     EXPECT_EQ(gameState.score, 555);
 
-    startTestHost();
+    startHeadlessHost();
     initMouse();
     setPointerRange(0, 318, 0, 198);
     EXPECT_TRUE(menuReturns("wait 100\nclick 0 170\n"));
-    startTestHost();
+    startHeadlessHost();
     initMouse();
     setPointerRange(0, 318, 0, 198);
     EXPECT_TRUE(menuReturns("wait 100\nclick 319 157\n"));

@@ -37,10 +37,10 @@ protected:
         fs::remove_all(directory);
         fs::create_directories(directory);
         fs::current_path(directory);
-        startTestHost();
+        startHeadlessHost();
     }
     void TearDown() override {
-        stopTestHost();
+        stopHeadlessHost();
         hookKeyboard(1);
         releasePictureBands();
         resetPointer();
@@ -167,7 +167,7 @@ TEST_F(StartupTest, MissingResourcesEndInTextModeWithTheHookRemoved) {
 }
 
 TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
-    stopTestHost();  // the run brings its own host
+    stopHeadlessHost();  // the run brings its own host
     setenv("PAIRPIX_VIDEO", "headless", 1);
     writeFile("RESOURCE.CFG", {2, 0});
     std::string program = "pairpix", word = "KIDS";
@@ -188,11 +188,11 @@ TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
     EXPECT_EQ(driver.maxX, 318 * 8);
     EXPECT_EQ(driver.maxY, 198 * 8);
     EXPECT_EQ(pictureBands[0], nullptr);  // given back on the way out
-    startTestHost();
+    startHeadlessHost();
 }
 
 TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
-    stopTestHost();
+    stopHeadlessHost();
     setenv("PAIRPIX_VIDEO", "headless", 1);
     setMouseAttached(false);
     mouseSetRangeX(0, 100);
@@ -203,7 +203,7 @@ TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
     MouseDriverState driver = mouseDriverState();
     EXPECT_EQ(driver.maxX, 639);  // as the reset left it: no range was set
     EXPECT_EQ(driver.mickeyX, 8);
-    startTestHost();
+    startHeadlessHost();
 }
 
 }  // namespace

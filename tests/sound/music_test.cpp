@@ -36,7 +36,7 @@ std::vector<uint8_t> songOfTicks(uint16_t ticksPerSecond, int ticks) {
 class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         directory = fs::temp_directory_path() / ("pairpix_music_" + std::to_string(getpid()));
         fs::create_directories(directory);
         previous = fs::current_path();
@@ -53,7 +53,7 @@ protected:
         removeFmChip();
         fs::current_path(previous);
         fs::remove_all(directory);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // "RESOURCE.MUS": the given songs at their places, every other byte a

@@ -142,8 +142,8 @@ std::vector<double> thumbnail(const GreenPicture& picture) {
 
 class LevelPictures : public ::testing::Test {
 protected:
-    void SetUp() override { startTestHost(); }
-    void TearDown() override { stopTestHost(); }
+    void SetUp() override { startHeadlessHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 };
 
 TEST_F(LevelPictures, EveryFileHasOneEntryOfItsPlannedKindAndSize) {

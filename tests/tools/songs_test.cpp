@@ -282,7 +282,7 @@ TEST_F(SongFile, OurDriverPlaysEachSongToItsLength) {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    startTestHost();
+    startHeadlessHost();
     ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
     ASSERT_EQ(initMusic(), 0);
 
@@ -312,7 +312,7 @@ TEST_F(SongFile, OurDriverPlaysEachSongToItsLength) {
     }
     shutdownMusic();
     removeFmChip();
-    stopTestHost();
+    stopHeadlessHost();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
 }

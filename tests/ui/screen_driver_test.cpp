@@ -14,10 +14,10 @@ constexpr int SCREEN_BYTES = 320 * 200;
 class ScreenDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 
     static int nonZeroBytes(int upTo) {
         int count = 0;
