@@ -62,7 +62,8 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
 TEST_F(ConversionTest, ResultCodes) {
     writeHostFile("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
     writeHostFile("BAD.PUT", rawBytes(9, 9, {}));
-    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
+    writeHostFile("SHORT.TGA",
+                  tgaBytes(TgaPicture{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
     struct Case {
         const char* source;
         const char* target;
@@ -97,7 +98,7 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
     Bytes good = plainGif(20, 10, ramp(200, 9));
     Bytes wrongSignature = good;
     wrongSignature[0] = 'X';
-    Bytes cutBody = tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
+    Bytes cutBody = tgaBytes(TgaPicture{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
     struct Case {
         const char* name;
         const char* source;
@@ -176,15 +177,15 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
     // Tiny files whose headers announce huge pictures: each is refused by its
     // header before a byte is written (the write limit of 0 would fail any
     // write with TARGET_UNWRITABLE).
-    GifSpec gif;
+    GifPicture gif;
     gif.width = 65535;
     gif.height = 65535;
     gif.data = packCodes({{256, 9}, {1, 9}, {257, 9}});
-    BmpSpec bmp;
+    BmpPicture bmp;
     bmp.bitsPerPixel = 24;
     bmp.width = 4000;
     bmp.height = 65535;
-    PcxSpec pcx;
+    PcxPicture pcx;
     pcx.xmax = 3999;
     pcx.ymax = 65534;
     pcx.bytesPerLine = 4000;
@@ -192,7 +193,7 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
     pcx.palette = colourTable(256);
     Bytes bmpHeaders = bmpBytes(bmp);
     bmpHeaders.resize(54);
-    TgaSpec tga;
+    TgaPicture tga;
     tga.width = 3001;
     tga.height = 2;
     tga.pixels = Bytes(10, 1);
@@ -219,7 +220,7 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
 TEST_F(ConversionTest, ShortDataIsPaddedOnlyUpToTheLargestPicture) {
     // A GIF of the largest size whose data ends after one pixel: the rows are
     // padded to exactly 3000 x 3000 pixels and no further.
-    GifSpec g;
+    GifPicture g;
     g.width = 3000;
     g.height = 3000;
     g.data = packCodes({{256, 9}, {9, 9}, {257, 9}});

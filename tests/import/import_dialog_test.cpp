@@ -44,7 +44,7 @@ constexpr int WIDTH = 60, HEIGHT = 52;
 Bytes gifPicture() { return import_test::plainGif(WIDTH, HEIGHT, import_test::ramp(WIDTH * HEIGHT, 0, 3)); }
 
 Bytes pcxPicture() {
-    import_test::PcxSpec p;
+    import_test::PcxPicture p;
     p.xmax = WIDTH - 1;
     p.ymax = HEIGHT - 1;
     p.bytesPerLine = WIDTH;
@@ -54,7 +54,7 @@ Bytes pcxPicture() {
 }
 
 Bytes bmpPicture() {
-    import_test::BmpSpec b;
+    import_test::BmpPicture b;
     b.bitsPerPixel = 24;
     b.width = WIDTH;
     b.height = HEIGHT;
@@ -63,7 +63,7 @@ Bytes bmpPicture() {
 }
 
 Bytes tgaPicture() {
-    import_test::TgaSpec t;
+    import_test::TgaPicture t;
     t.width = WIDTH;
     t.height = HEIGHT;
     t.descriptor = 0x20;

@@ -407,7 +407,7 @@ TEST_F(LevelManagerTest, EditingALevelBehindTheCountIsRefused) {
 // counts and password; then a game reaches it by its password and shows it
 // over its picture.
 TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
-    import_test::BmpSpec bmp;
+    import_test::BmpPicture bmp;
     bmp.bitsPerPixel = 24;
     bmp.width = 64;
     bmp.height = 50;

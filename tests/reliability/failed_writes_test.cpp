@@ -203,7 +203,7 @@ TEST_F(FailedWrites, EverySaveIsOnTheDiskBeforeItsRename) {
 
 TEST_F(FailedWrites, ConvertedPictureReplacesTheOldOneOnlyWhenComplete) {
     using namespace import_test;
-    BmpSpec bmp;
+    BmpPicture bmp;
     bmp.width = 40;
     bmp.height = 30;
     bmp.palette = ramp(768, 3);

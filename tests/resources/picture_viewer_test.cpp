@@ -303,7 +303,7 @@ TEST_F(PictureViewerTest, HighColourPictureIsDismissedByAClick) {
 
 TEST_F(PictureViewerTest, UnusableFilesShowNothingAndWaitForNothing) {
     auto header = [](uint8_t kind, int width, int height) {
-        EntrySpec e;
+        ArchiveEntry e;
         e.kind = kind;
         e.width = width;
         e.height = height;

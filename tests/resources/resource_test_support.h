@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 // One entry as it is to be stored: sizes, pixels (rows of width or 3 x
 // width bytes) and for kind 8 a palette of 8-bit components.
-struct EntrySpec {
+struct ArchiveEntry {
     uint8_t kind = 8;
     uint8_t mask[4] = {0x11, 0x5A, 0x03, 0x80};
     int width = 0;
@@ -45,7 +45,7 @@ inline void putMasked16(Bytes& out, int value, uint8_t lowMask, uint8_t highMask
     out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF) ^ highMask);
 }
 
-inline Bytes entryBytes(const EntrySpec& e) {
+inline Bytes entryBytes(const ArchiveEntry& e) {
     Bytes out;
     out.reserve(64);  // room for the header first: GCC 12 at -O2 misjudges the growth from empty
     out.push_back(e.kind);
@@ -63,12 +63,12 @@ inline Bytes entryBytes(const EntrySpec& e) {
 }
 
 // An archive of the entries in order; entryCount may be given otherwise.
-inline Bytes archiveBytes(const std::vector<EntrySpec>& entries, int entryCount) {
+inline Bytes archiveBytes(const std::vector<ArchiveEntry>& entries, int entryCount) {
     Bytes out(16, 0);
     putLittle(out, static_cast<uint16_t>(entryCount), 2);
     uint32_t offset = static_cast<uint32_t>(18 + 4 * entries.size());
     std::vector<Bytes> bodies;
-    for (const EntrySpec& e : entries) {
+    for (const ArchiveEntry& e : entries) {
         bodies.push_back(entryBytes(e));
         putLittle(out, offset, 4);
         offset += static_cast<uint32_t>(bodies.back().size());
@@ -77,7 +77,7 @@ inline Bytes archiveBytes(const std::vector<EntrySpec>& entries, int entryCount)
     return out;
 }
 
-inline Bytes archiveBytes(const std::vector<EntrySpec>& entries) {
+inline Bytes archiveBytes(const std::vector<ArchiveEntry>& entries) {
     return archiveBytes(entries, static_cast<int>(entries.size()));
 }
 
@@ -94,8 +94,8 @@ inline Bytes readHostFile(const fs::path& path) {
 // A kind-8 entry whose pixel (c, r) is value(c, r) and whose palette byte i
 // is i mod 256.
 template <typename Value>
-EntrySpec indexedEntry(int width, int height, Value value) {
-    EntrySpec e;
+ArchiveEntry indexedEntry(int width, int height, Value value) {
+    ArchiveEntry e;
     e.width = width;
     e.height = height;
     for (int i = 0; i < 768; i++) e.palette.push_back(static_cast<uint8_t>(i));

@@ -115,8 +115,8 @@ TEST_F(ZArchiveTest, LoadedPictureHasSixBitPaletteAndBigEndianBitmap) {
 }
 
 TEST_F(ZArchiveTest, ExtraBytesAfterTheHeaderAreSkipped) {
-    EntrySpec plain = indexedEntry(6, 4, [](int c, int r) { return c * 10 + r; });
-    EntrySpec extra = plain;
+    ArchiveEntry plain = indexedEntry(6, 4, [](int c, int r) { return c * 10 + r; });
+    ArchiveEntry extra = plain;
     extra.extraLength = 5;
     writeHostFile("PLAIN.Z", archiveBytes({plain}));
     writeHostFile("EXTRA.Z", archiveBytes({extra}));
@@ -128,7 +128,7 @@ TEST_F(ZArchiveTest, ExtraBytesAfterTheHeaderAreSkipped) {
 }
 
 TEST_F(ZArchiveTest, EntryNumbersOutsideTheArchiveAreOutOfRange) {
-    EntrySpec e = indexedEntry(4, 4, [](int, int) { return 1; });
+    ArchiveEntry e = indexedEntry(4, 4, [](int, int) { return 1; });
     writeHostFile("TWO.Z", archiveBytes({e, e}));
     writeHostFile("NONE.Z", archiveBytes({e}, 0));
     writeHostFile("NEG.Z", archiveBytes({e}, -3));
@@ -145,8 +145,8 @@ TEST_F(ZArchiveTest, EntryNumbersOutsideTheArchiveAreOutOfRange) {
 }
 
 TEST_F(ZArchiveTest, UnreadableEntriesFail) {
-    EntrySpec indexed = indexedEntry(4, 4, [](int, int) { return 1; });
-    EntrySpec trueColour = indexed;
+    ArchiveEntry indexed = indexedEntry(4, 4, [](int, int) { return 1; });
+    ArchiveEntry trueColour = indexed;
     trueColour.kind = 24;
     trueColour.palette.clear();
     trueColour.pixels.assign(48, 7);
@@ -266,14 +266,14 @@ TEST_F(ZArchiveTest, WrittenArchiveLoadsEveryEntry) {
 
 // A RESOURCE.Z with entries 1..count in the sizes of the resident slots.
 void writeResourceArchive(int count, int tileWidth = 20) {
-    std::vector<EntrySpec> entries;
+    std::vector<ArchiveEntry> entries;
     for (int n = 1; n <= count; n++) {
         int width = 16, height = 16;
         if (n <= 48) width = tileWidth, height = 26;
         if (n >= 54 && n <= 57) width = 7, height = 8;
         if (n == 58) width = 5, height = 5;
         if (n >= 59 && n <= 70) width = 29, height = 33;
-        EntrySpec e = indexedEntry(width, height, [n](int c, int r) { return n + c + r; });
+        ArchiveEntry e = indexedEntry(width, height, [n](int c, int r) { return n + c + r; });
         for (int i = 0; i < 768; i++) e.palette[i] = static_cast<uint8_t>((i + n) * 4);
         entries.push_back(e);
     }

@@ -729,13 +729,13 @@ private:
 
     void writePictureFiles() {
         using namespace import_test;
-        BmpSpec bmp;
+        BmpPicture bmp;
         bmp.width = 64;
         bmp.height = 40;
         bmp.palette = ramp(768, 3);
         bmp.rows = ramp(64 * 40, 1, 7);
         writeFile("SOAK.BMP", bmpBytes(bmp));
-        PcxSpec pcx;
+        PcxPicture pcx;
         pcx.xmax = 31;
         pcx.ymax = 19;
         pcx.bytesPerLine = 32;
