@@ -25,7 +25,7 @@ protected:
 
     // The header reader's own result for the bytes.
     int gifHeaderResult(const Bytes& file) {
-        writeHostFile("HEAD.GIF", file);
+        writeBytes("HEAD.GIF", file);
         int handle = dosOpen("HEAD.GIF", DOS_READ);
         EXPECT_GE(handle, 0);
         conversionState = ConversionState{};
@@ -62,7 +62,7 @@ TEST_P(GifEncoderTest, ConvertsPixelForPixel) {
         RgbPicture reference = referencePicture(width, height);
         writePpm("in.ppm", reference);
         ASSERT_TRUE(runQuietly(commandFor(c.command, "in.ppm", "PIC.GIF")));
-        Bytes file = readHostFile("PIC.GIF");
+        Bytes file = readBytes("PIC.GIF");
         ASSERT_GE(file.size(), 13u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), c.signature);
         EXPECT_EQ(file[10] & 0x87, 0x87) << "a global table of 256 colours";

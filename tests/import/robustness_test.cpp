@@ -88,7 +88,7 @@ protected:
             EXPECT_FALSE(fs::exists("OUT.$$$")) << s.name << " " << what;
             return;
         }
-        Bytes written = readHostFile("OUT.Z");
+        Bytes written = readBytes("OUT.Z");
         Container out = parseContainer(written);
         // Every success holds every row and nothing after them.
         EXPECT_TRUE(out.valid) << s.name << " " << what;

@@ -412,7 +412,7 @@ TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
     bmp.width = 64;
     bmp.height = 50;
     bmp.rows = import_test::ramp(3 * 64 * 50, 0, 5);
-    import_test::writeHostFile("SUNSET.BMP", import_test::bmpBytes(bmp));
+    writeBytes("SUNSET.BMP", import_test::bmpBytes(bmp));
     auto cellClick = [](int column, int row) {
         int x = 0, y = 0;
         pointerSpot(cellIndex(column, row), &x, &y);

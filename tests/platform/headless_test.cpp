@@ -2,13 +2,10 @@
 // the program's entry through runHosted.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -22,6 +19,8 @@
 #include "platform/wake.h"
 #include "platform/speaker.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 const char* const SETTINGS[] = {"PAIRPIX_VIDEO", "PAIRPIX_SCRIPT", "PAIRPIX_WAV", "PAIRPIX_CLOCK",
@@ -29,25 +28,20 @@ const char* const SETTINGS[] = {"PAIRPIX_VIDEO", "PAIRPIX_SCRIPT", "PAIRPIX_WAV"
 
 // Each test starts with no PAIRPIX_ setting and in a fresh directory; both
 // are restored afterwards.
-class Headless : public ::testing::Test {
+class Headless : public ScratchFolderTest {
 protected:
     void SetUp() override {
         for (const char* name : SETTINGS) {
             if (const char* value = std::getenv(name)) saved[name] = value;
             unsetenv(name);
         }
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/pairpix-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        std::filesystem::current_path(directory);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-headless-"));
         clearKeyboard();
     }
     void TearDown() override {
         stopHeadlessHost();
         clearKeyboard();
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
+        leaveScratchFolder();
         for (const char* name : SETTINGS) unsetenv(name);
         for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     }
@@ -56,14 +50,7 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    static std::string readFile(const std::string& name) {
-        std::ifstream file(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
     std::map<std::string, std::string> saved;
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
 };
 
 uint32_t littleEndian(const std::string& bytes, size_t at, int size) {
@@ -241,7 +228,7 @@ TEST_F(Headless, WavHoldsTheWholeRun) {
     hostWait(1.5);
     hostWait(0.001);
     stopHeadlessHost();
-    std::vector<int16_t> samples = wavSamples(readFile("run.wav"));
+    std::vector<int16_t> samples = wavSamples(readText("run.wav"));
     EXPECT_EQ(samples.size(), 66194u);  // 1.501 s
 }
 
@@ -256,7 +243,7 @@ TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
     speakerPortWrite(0x42, 0x10);
     speakerPortWrite(0x61, 3);
     hostWait(12);
-    std::vector<int16_t> soFar = wavSamples(readFile("long.wav"));
+    std::vector<int16_t> soFar = wavSamples(readText("long.wav"));
     EXPECT_GE(soFar.size(), 7u * 44100);
     EXPECT_LE(soFar.size(), 12u * 44100);
     int loud = 0;
@@ -264,7 +251,7 @@ TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
     EXPECT_GT(loud, int(soFar.size() / 2)) << "the tone is in the file";
     hostWait(3);
     stopHeadlessHost();
-    std::vector<int16_t> whole = wavSamples(readFile("long.wav"));
+    std::vector<int16_t> whole = wavSamples(readText("long.wav"));
     ASSERT_EQ(whole.size(), 15u * 44100);
     EXPECT_TRUE(std::equal(soFar.begin(), soFar.end(), whole.begin()));
 }
@@ -308,8 +295,8 @@ TEST_F(Headless, ScriptedRunsAreTheSameEveryTime) {
     EXPECT_EQ(runHosted(1, argv, keyTones), 450);
     setenv("PAIRPIX_WAV", "second.wav", 1);
     EXPECT_EQ(runHosted(1, argv, keyTones), 450);
-    std::string first = readFile("first.wav");
-    EXPECT_TRUE(first == readFile("second.wav"));
+    std::string first = readText("first.wav");
+    EXPECT_TRUE(first == readText("second.wav"));
     std::vector<int16_t> written = wavSamples(first);
     ASSERT_EQ(written.size(), 19845u);  // 0.45 s
 

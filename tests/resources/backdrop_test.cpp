@@ -51,7 +51,7 @@ protected:
         for (int i = 0; i < 520; i++) bitmapPixels(residentTiles[FALLBACK_TILE_CODE])[i] = static_cast<uint8_t>(i % 251);
         std::memset(backdropBuffer, 0x33, sizeof backdropBuffer);
     }
-    void writeLevelPicture(const Bytes& bytes) { writeHostFile("pictures/12.z", bytes); }
+    void writeLevelPicture(const Bytes& bytes) { writeBytes("pictures/12.z", bytes); }
 
     bool showsFallbackWall() {
         if (bitmapWidth(backdropBuffer) != 275 || bitmapHeight(backdropBuffer) != 200) return false;

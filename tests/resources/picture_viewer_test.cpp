@@ -338,7 +338,7 @@ TEST_F(PictureViewerTest, UnusableFilesShowNothingAndWaitForNothing) {
          }()},
     };
     for (const Case& c : cases) {
-        writeHostFile("9.Z", c.bytes);
+        writeBytes("9.Z", c.bytes);
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         displayMemory()[1234] = 77;
         enterCharacter('k');
@@ -393,7 +393,7 @@ TEST_F(PictureViewerTest, DisplayCardFromTheConfigurationFile) {
     };
     writeTrueColourPicture("12.Z", 320, 200);
     for (const Case& c : cases) {
-        writeHostFile("RESOURCE.CFG", c.file);
+        writeBytes("RESOURCE.CFG", c.file);
         displayCardType = 0;
         readDisplayConfig();
         enterCharacter('x');

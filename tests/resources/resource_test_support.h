@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "ui/screen_driver.h"
+
+#include "support/scratch_folder.h"
 
 namespace resource_test {
 
@@ -81,16 +79,6 @@ inline Bytes archiveBytes(const std::vector<ArchiveEntry>& entries) {
     return archiveBytes(entries, static_cast<int>(entries.size()));
 }
 
-inline void writeHostFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A kind-8 entry whose pixel (c, r) is value(c, r) and whose palette byte i
 // is i mod 256.
 template <typename Value>
@@ -105,14 +93,10 @@ ArchiveEntry indexedEntry(int width, int height, Value value) {
 }
 
 // A temporary current folder and the headless host in the graphics mode.
-class DataFolderTest : public ::testing::Test {
+class DataFolderTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_res_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_res_"));
         startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
     }
@@ -120,10 +104,8 @@ protected:
         dosCloseAll();
         dosSetWriteLimit(-1);
         stopHeadlessHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        leaveScratchFolder();
     }
-    fs::path previous, folder;
 };
 
 }  // namespace resource_test

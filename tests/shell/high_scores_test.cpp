@@ -55,11 +55,11 @@ std::vector<std::string> tableNames() {
 
 std::vector<int32_t> tableScores() { return std::vector<int32_t>(highScores.scores, highScores.scores + 20); }
 
-class HighScoreTest : public ::testing::Test {
+class HighScoreTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         startHeadlessHost();
-        workingDirectory.enter("pairpix_scores_");
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_scores_"));
         clearKeyboard();
         setVideoMode(99, 0);
         resetPointer();
@@ -71,10 +71,9 @@ protected:
         clearScript();
         clearKeyboard();
         setDefaultHighScores();
-        workingDirectory.leave();
+        leaveScratchFolder();
         stopHeadlessHost();
     }
-    WorkingDirectory workingDirectory;
 };
 
 TEST_F(HighScoreTest, DefaultsAreOurOwnShortNamesAndDescendingScores) {

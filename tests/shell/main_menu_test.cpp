@@ -41,11 +41,11 @@ int countOf(const std::vector<int>& tones, int frequency) {
     return count;
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         startHeadlessHost();
-        workingDirectory.enter("pairpix_menu_");
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_menu_"));
         clearKeyboard();
         clearScript();
         setMouseAttached(true);
@@ -67,7 +67,7 @@ protected:
         soundOn = 1;
         resetPointer();
         mousePresent = 0;
-        workingDirectory.leave();
+        leaveScratchFolder();
         stopHeadlessHost();
     }
 
@@ -82,8 +82,6 @@ protected:
         }
         return true;
     }
-
-    WorkingDirectory workingDirectory;
 };
 
 TEST_F(MainMenuTest, BandsOfTheItems) {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,8 @@
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,15 +27,10 @@ namespace fs = std::filesystem;
 const std::string RESOURCE_MESSAGE = "Not enough file or *.Z file error.....";
 
 // Runs each test in a fresh empty directory.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        directory = fs::temp_directory_path() / ("pairpix_startup_" + std::to_string(getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_startup_"));
         startHeadlessHost();
     }
     void TearDown() override {
@@ -46,13 +40,7 @@ protected:
         resetPointer();
         mousePresent = 0;
         setMouseAttached(true);
-        fs::current_path(previous);
-        fs::remove_all(directory);
-    }
-
-    static void writeFile(const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        leaveScratchFolder();
     }
 
     static std::string textRow(int row, int length) {
@@ -60,8 +48,6 @@ protected:
         for (int column = 0; column < length; column++) text += static_cast<char>(textCharAt(row, column));
         return text;
     }
-
-    fs::path previous, directory;
 };
 
 TEST_F(StartupTest, CommandLineWord) {
@@ -122,7 +108,7 @@ TEST_F(StartupTest, DisplayCardTypeFromTheConfigFile) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        writeFile("RESOURCE.CFG", c.bytes);
+        writeBytes("RESOURCE.CFG", c.bytes);
         displayCardType = 1;
         readDisplayConfig();
         EXPECT_EQ(displayCardType, c.expected) << c.bytes.size() << " bytes";
@@ -169,7 +155,7 @@ TEST_F(StartupTest, MissingResourcesEndInTextModeWithTheHookRemoved) {
 TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
     stopHeadlessHost();  // the run brings its own host
     setenv("PAIRPIX_VIDEO", "headless", 1);
-    writeFile("RESOURCE.CFG", {2, 0});
+    writeBytes("RESOURCE.CFG", {2, 0});
     std::string program = "pairpix", word = "KIDS";
     char* argv[] = {program.data(), word.data(), nullptr};
     int status = runHosted(2, argv, pairpixMain);
