@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -277,8 +276,7 @@ TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
     EXPECT_EQ(gameState.inPlay, 0);
     EXPECT_EQ(gameState.level, 3);
     ASSERT_TRUE(highScoreFileExists()) << "the table was not shown";
-    std::ifstream in(folder / "RESOURCE.HI", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = readText(folder / "RESOURCE.HI");
     ASSERT_EQ(bytes.size(), 380u);
     // Two pairs, both time bonuses and nine power-ups.
     bool found = false;
