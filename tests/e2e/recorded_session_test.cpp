@@ -104,7 +104,7 @@ TEST_F(RecordedSession, PlayingTheRecordingBackGivesTheSameSoundScreensAndFiles)
 TEST_F(RecordedSession, ARelativeRecordingIsWrittenInTheFolderTheGameWasStartedIn) {
     fs::create_directories(folder / "start");
     std::ofstream(folder / "start" / "session.script") << "wait 2500\nkey space\nwait 1500\nshot "
-                                                     << (folder / "menu.png").string() << "\nquit\n";
+                                                       << (folder / "menu.png").string() << "\nquit\n";
     EnvironmentSettings settings = {{"PAIRPIX_HOME", (folder / "player").string()},
                                     {"PAIRPIX_SCRIPT", "session.script"},
                                     {"PAIRPIX_RECORD", "session.record"}};
