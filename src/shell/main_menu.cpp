@@ -1,7 +1,6 @@
 #include "shell/main_menu.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "game/board.h"
 #include "game/play_loop.h"
@@ -9,7 +8,6 @@
 #include "input/pointer.h"
 #include "levels/level_manager.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
@@ -39,7 +37,6 @@ constexpr float SHORT_TONE_SECONDS = 0.01f;
 constexpr int GAME_POINTER_RIGHT = SCREEN_WIDTH - 2;
 constexpr int GAME_POINTER_BOTTOM = SCREEN_HEIGHT - 2;
 
-constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int DAC_BYTES = 256 * 3;
 constexpr const char* BOSS_PROMPT = "\nC:\\>";
 constexpr uint8_t ESC_CHARACTER = 27;
@@ -162,7 +159,7 @@ void toggleSound() {
 
 void bossScreen() {
     if (musicOn == 1) stopSong();
-    std::memcpy(scratchBuffer, vgaWindow(), SCREEN_BYTES);
+    saveWholeScreen(scratchBuffer);
     getDacBlock(0, 256, bossSavedDac);
     ClipRect savedClip = screenDriver.clipRect;
 
@@ -173,6 +170,6 @@ void bossScreen() {
     setVideoMode(CARD_VGA, MODE_GRAPHICS);
     screenDriver.clipRect = savedClip;
     setDacBlock(0, 256, bossSavedDac);
-    std::memcpy(vgaWindow(), scratchBuffer, SCREEN_BYTES);
+    restoreWholeScreen(scratchBuffer);
     if (musicOn == 1) playSong();
 }
