@@ -8,6 +8,7 @@
 #include "game/match_effects.h"
 #include "game/picking.h"
 #include "game/side_buttons.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_file.h"
@@ -16,7 +17,6 @@
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
 #include "shell/high_scores.h"
-#include "shell/main_menu.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
@@ -200,12 +200,6 @@ int chooseForTurn(int key, const InputEvent& event, bool* acts) {
     return button;
 }
 
-void runHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    if (key == KEY_F1) toggleMusic();
-    if (key == KEY_F2) toggleSound();
-}
-
 void actOn(int choice) {
     if (choice >= BUTTON_PASSWORD) {
         int levelBefore = gameState.level;
@@ -346,7 +340,7 @@ void playGame() {
             gameState.inPlay = 0;
             return;
         }
-        runHotKey(key);
+        runHotKey(key, songForLevel(gameState.level));
         bool acts = false;
         int choice = chooseForTurn(key, event, &acts);
         if (!acts) continue;

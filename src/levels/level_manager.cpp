@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "game/board_drawing.h"
 #include "import/import_dialog.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/layout_editor.h"
@@ -14,7 +15,6 @@
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
-#include "shell/main_menu.h"
 #include "shell/shell_flags.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
@@ -216,11 +216,6 @@ void changeLevelList(const ListChange& change) {
     else drawEditorScreen();
 }
 
-void handleHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    else if (key == KEY_F2) toggleSound();
-}
-
 // Acts on the selected item; false when the manager is to be left.
 bool actOn(int item) {
     switch (item) {
@@ -280,7 +275,7 @@ void runLevelManager() {
             manager.selection = managerSelectionAfterKey(manager.selection, key);
             if (manager.selection != manager.lastPlaced) placePointerAtSelection();
         }
-        handleHotKey(key);
+        runHotKey(key, HOT_KEY_NO_MUSIC);
         bool keyPress = key == KEY_ENTER || key == KEY_SPACE;
         bool leftClick = key == KEY_NONE && event.left;
         if (!keyPress && !leftClick) continue;

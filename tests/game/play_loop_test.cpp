@@ -29,6 +29,7 @@
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
 #include "shell/shell_flags.h"
+#include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
@@ -210,6 +211,21 @@ TEST_F(PlayLoopTest, MatchedGatesOpenWithoutScoreOrTime) {
     EXPECT_EQ(code(6, 0), -GATE_MEDIUM);
     EXPECT_EQ(code(7, 0), -GATE_MEDIUM);
     EXPECT_EQ(gameState.score, 0);
+}
+
+// ---- The hot keys ------------------------------------------------------------------------
+
+// F1 and F2 both work in play, each with its acknowledgement tone (the
+// countdown's clicks are lower).
+TEST_F(PlayLoopTest, TheMusicAndSoundKeysWorkInPlay) {
+    appendFixtureLevel(twoPairs());
+    musicOn = 0;
+    std::vector<SpeakerChange> heard = play("wait 100\nkey f1\nwait 100\nkey f2\nwait 100\nkey esc\n");
+    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(tonesOf(heard, 600), 2);
+    musicOn = 0;
+    soundOn = 1;
 }
 
 // ---- The ends of a game ----------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
 #include "shell/shell_flags.h"
+#include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
@@ -230,6 +231,16 @@ TEST_F(LevelManagerTest, ArrowKeysPlaceThePointer) {
     ASSERT_TRUE(run("wait 300\nkey right\nwait 300\nkey left\nwait 300\nquit\n"));
     EXPECT_EQ(pointerState.requestedX, 30);
     EXPECT_EQ(pointerState.requestedY, 127);
+}
+
+// F2 switches the speaker sounds with its tone; F1 is no hot key here.
+TEST_F(LevelManagerTest, OfTheMusicAndSoundKeysOnlyTheSoundKeyWorks) {
+    musicOn = 0;
+    ASSERT_TRUE(run("wait 300\nkey f1\nwait 300\nkey f2\n" + thenQuit));
+    EXPECT_EQ(musicOn, 0);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(tonesOf(takeSpeakerChanges(), 600), 1);
+    soundOn = 1;
 }
 
 TEST_F(LevelManagerTest, CreateAsksForTheNextNumber) {

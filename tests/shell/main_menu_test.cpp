@@ -1,4 +1,4 @@
-// The main menu's keys, clicks and bands, and the hot keys F1, F2 and F10.
+// The main menu's keys, clicks and bands, and its hot keys F1 and F2.
 #include "shell/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -192,14 +192,8 @@ TEST_F(MainMenuTest, TheFirstItemPlaysAGameAndClearsTheScore) {
     EXPECT_EQ(gameState.inPlay, 0);
 }
 
-TEST_F(MainMenuTest, SoundKeyTogglesWithAToneHeardEitherWay) {
-    toggleSound();
-    EXPECT_EQ(soundOn, 0);
-    toggleSound();
-    EXPECT_EQ(soundOn, 1);
-    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
-
-    // Through the menu: after F2 the moves are silent, F2 again gives them back.
+// F2 through the menu: the moves are silent after it, F2 again gives them back.
+TEST_F(MainMenuTest, SoundKeySilencesTheMovesUntilPressedAgain) {
     EXPECT_TRUE(menuReturns("wait 100\nkey f2\nwait 100\nkey down\nwait 100\nkey f2\nwait 100\nkey down\n"
                             "wait 100\nkey enter\n"));
     std::vector<int> tones = tonesHeard();
@@ -208,17 +202,9 @@ TEST_F(MainMenuTest, SoundKeyTogglesWithAToneHeardEitherWay) {
     EXPECT_EQ(soundOn, 1);
 }
 
-TEST_F(MainMenuTest, MusicKeyTogglesTheFlagWithAToneEvenWhenSoundIsOff) {
-    soundOn = 0;
-    toggleMusic();
-    EXPECT_EQ(musicOn, 1);
-    EXPECT_EQ(soundOn, 0);
-    toggleMusic();
-    EXPECT_EQ(musicOn, 0);
-    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
-}
-
-TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheLevel) {
+// F1 twice in the menu: the music goes off, then on with the song of the
+// level the game state holds.
+TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheCurrentLevel) {
     fs::path music = fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.MUS";
     if (!fs::exists(music)) GTEST_SKIP() << "no generated RESOURCE.MUS yet";
     fs::copy_file(music, "RESOURCE.MUS");
@@ -226,67 +212,14 @@ TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheLevel) {
     ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
     ASSERT_EQ(initMusic(), 0);
     ASSERT_EQ(musicOn, 1);
-    for (int level : {1, 2}) {
-        SCOPED_TRACE(level);
-        gameState.level = static_cast<int16_t>(level);
-        int song = level == 1 ? 4 : 0;
-        ASSERT_EQ(loadSong(level == 1 ? 0 : 4), 0);  // some other song plays
-        playSong();
-        toggleMusic();
-        EXPECT_EQ(songPlaying, 0);
-        EXPECT_EQ(musicOn, 0);
-        toggleMusic();
-        EXPECT_EQ(songPlaying, 1);
-        EXPECT_EQ(musicOn, 1);
-        const SongPlace& place = songTable[song];
-        EXPECT_EQ(std::memcmp(musicBuffer, file.data() + place.offset, 64), 0) << "song " << song;
-        stopSong();
-    }
-}
-
-// F10 shows an empty text screen with a prompt until Esc or F10; every other
-// key is taken and dropped, and the screen, the DAC and the pointer come
-// back exactly.
-TEST_F(MainMenuTest, BossScreenPutsEverythingBack) {
-    for (const char* endKey : {"f10", "esc"}) {
-        SCOPED_TRACE(endKey);
-        setVideoMode(99, 0);
-        for (int i = 0; i < 64000; i++) displayMemory()[i] = static_cast<uint8_t>(i * 7 % 251);
-        std::vector<uint8_t> dac(768);
-        for (int i = 0; i < 768; i++) dac[i] = static_cast<uint8_t>((i * 5) % 64);
-        setDacBlock(0, 256, dac.data());
-        setPointerShape(1);
-        movePointer(100, 50);
-        setPointerVisible(1);
-        std::vector<uint8_t> screen(displayMemory(), displayMemory() + 64000);
-        std::vector<uint8_t> palette(768);
-        getDacBlock(0, 256, palette.data());
-
-        runScript(std::string("wait 100\nkey D\nwait 100\nkey f1\nwait 100\nkey x\nwait 100\nkey enter\n") +
-                  "wait 100\nkey " + endKey + "\nwait 100\nkey z\n");
-        double start = hostSeconds();
-        testing::internal::CaptureStdout();
-        bossScreen();
-        std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_GE(hostSeconds() - start, 0.5);
-        EXPECT_LT(hostSeconds() - start, 0.6);
-        EXPECT_EQ(printed, "\nC:\\>");
-        EXPECT_EQ(biosGetVideoMode(), 0x13);
-        EXPECT_EQ(std::vector<uint8_t>(displayMemory(), displayMemory() + 64000), screen);
-        std::vector<uint8_t> after(768);
-        getDacBlock(0, 256, after.data());
-        EXPECT_EQ(after, palette);
-        EXPECT_EQ(pointerVisible, 1);
-        EXPECT_EQ(pointerState.drawnX, 100);
-        EXPECT_EQ(pointerState.drawnY, 50);
-        EXPECT_FALSE(dosCharWaiting()) << "keys of the prompt reached the game";
-        EXPECT_EQ(countOf(tonesHeard(), 600), 0);  // F1 at the prompt did nothing
-        // The pointer still moves cleanly over the restored screen.
-        setPointerVisible(0);
-        EXPECT_EQ(pixelAt(100, 50), static_cast<uint8_t>((50 * 320 + 100) * 7 % 251));
-        hostWait(0.2);
-        clearKeyboard();
-    }
+    gameState.level = 3;
+    EXPECT_TRUE(menuReturns("wait 100\nkey f1\nwait 100\nkey f1\nwait 100\nclick 3 180\n"));
+    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(songPlaying, 1);
+    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
+    const SongPlace& place = songTable[songForLevel(3)];
+    EXPECT_EQ(std::memcmp(musicBuffer, file.data() + place.offset, 64), 0);
+    stopSong();
 }
 
 }  // namespace
