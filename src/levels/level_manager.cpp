@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/play_mode.h"
 #include "import/import_dialog.h"
 #include "input/hot_keys.h"
 #include "input/input.h"
@@ -15,12 +16,13 @@
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
-#include "shell/shell_flags.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"
 #include "ui/screens.h"
+
+int16_t lastLockedLevel = 27;
 
 namespace {
 
@@ -103,8 +105,8 @@ void resetLevelState(int16_t level, int16_t time) {
 // Loads a level as it is stored: the play mode's longer times and extra
 // power-ups must not end up in the file when the level is written back.
 int loadStoredLevel(int n) {
-    int16_t mode = playMode;
-    playMode = 0;
+    PlayMode mode = playMode;
+    playMode = PLAY_NORMAL;
     int result = loadLevel(n);
     playMode = mode;
     return result;

@@ -28,7 +28,6 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"

@@ -27,7 +27,6 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "sound/speaker_effects.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"

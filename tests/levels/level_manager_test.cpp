@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "import/picture_builders.h"
 #include "input/input.h"
 #include "input/pointer.h"
@@ -30,7 +31,6 @@
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
-#include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
@@ -216,7 +216,7 @@ TEST_F(LevelManagerTest, TheLockedLevelsAndTheNumberField) {
 // power-ups of a play mode must not be written back with it.
 TEST_F(LevelManagerTest, LevelsLoadAsStoredWhateverThePlayMode) {
     LevelRecord stored28 = recordOf(original, 28);
-    for (int16_t mode : {1, 2, 3}) {
+    for (PlayMode mode : {PLAY_DOUBLE_TIME, PLAY_FOUR_TIMES, PLAY_ALL_TIME}) {
         SCOPED_TRACE(mode);
         playMode = mode;
         ASSERT_FALSE(run(chooseLevel("28") + back));
