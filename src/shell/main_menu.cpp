@@ -8,6 +8,7 @@
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_manager.h"
+#include "shell/high_scores.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
@@ -53,9 +54,16 @@ int selectionAfterKey(int selected, int key) {
     return selected;
 }
 
+// A game that ended (not left with Esc) shows its score in the table.
+void showFinalScore() {
+    showTopTwenty(gameState.score);
+    gameState.score = 0;
+    gameState.inPlay = 0;
+}
+
 void playFromMenu(int selected) {
     setPointerRange(0, GAME_POINTER_RIGHT, 0, GAME_POINTER_BOTTOM);
-    playGame();
+    if (playGame() == GAME_ENDED) showFinalScore();
     gameState.score = 0;
     stopSong();
     drawMenuScreen();

@@ -1,4 +1,5 @@
-// The main menu, the outer loop of the program: it starts the games and the
+// The main menu, the outer loop of the program: it starts the games, shows
+// the final score of a game that ended in the high-score table, opens the
 // level manager, and offers the hot keys F1, F2 and F10 (input/hot_keys.h).
 #pragma once
 

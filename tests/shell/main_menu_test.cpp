@@ -1,4 +1,5 @@
-// The main menu's keys, clicks and bands, and its hot keys F1 and F2.
+// The main menu's keys, clicks and bands, the games it starts and the table
+// after them, and its hot keys F1 and F2.
 #include "shell/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
+
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
 
 namespace {
 
@@ -190,6 +195,49 @@ TEST_F(MainMenuTest, TheFirstItemPlaysAGameAndClearsTheScore) {
     EXPECT_EQ(gameState.level, 1);
     EXPECT_EQ(gameState.score, 0);
     EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_FALSE(fs::exists("RESOURCE.HI")) << "a game left with Esc has no score for the table";
+}
+
+// The menu over the small play archive and a level file of one level.
+class MainMenuGameTest : public LevelScreenTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startWithPlayArchive("pairpix_menu_game_"));
+        setPointerRange(0, 318, 0, 198);
+    }
+    void TearDown() override { stopLevelScreen(); }
+};
+
+// A game that ended shows its final score in the table, where the player
+// names it; the menu then clears the score and the game.
+TEST_F(MainMenuGameTest, AnEndedGameGoesToTheTableWithItsFinalScore) {
+    FixtureLevel level;
+    level.tiles = {{2, 2, 11}, {3, 2, 11}};
+    level.time = 40;
+    level.powerUps[0] = level.powerUps[1] = level.powerUps[2] = 3;  // 2700 bonus points
+    appendFixtureLevel(level);
+    installScriptFromNow("wait 100\nclick 3 100\n"  // the play item
+                         "wait 1000\nclick " + cellSpot(2, 2) + "\nwait 200\nclick " + cellSpot(3, 2) +
+                         "\nwait 6000\n"  // the bonus, then the name
+                         "key z\nwait 300\nkey e\nwait 300\nkey d\nwait 300\nkey enter\n"
+                         "wait 3000\nkey esc\n"  // the finished table
+                         "wait 1000\nclick 3 180\n"  // the quit item
+                         "wait 20000\nquit\n");
+    EXPECT_NO_THROW(mainMenu()) << "the menu did not come back to its quit item";
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.inPlay, 0);
+    std::vector<uint8_t> table = readBytes(folder / "RESOURCE.HI");
+    ASSERT_EQ(table.size(), 380u) << "the table was not shown";
+    bool found = false;
+    for (int i = 0; i < 20; ++i) {
+        if (std::memcmp(table.data() + 80 + 15 * i, "zed", 3) != 0) continue;
+        found = true;
+        int32_t score = 0;
+        std::memcpy(&score, table.data() + 4 * i, 4);
+        EXPECT_GT(score, 30 + 2700);
+        EXPECT_LE(score, 30 + 2700 + 40 + 2);
+    }
+    EXPECT_TRUE(found) << "the final score was not entered";
 }
 
 // F2 through the menu: the moves are silent after it, F2 again gives them back.
