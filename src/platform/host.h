@@ -1,22 +1,15 @@
 // The host behind the platform layer: a backend (a window with sound, or
 // headless with a virtual clock) and the program's entry through it.
-// Only the platform layer, the backends and the programs that run the game's
-// code headless (the build's tools, tests, benchmarks) include this.
+// Game code does not include this: only the platform layer, the backends and
+// the entries of the programs that run on a host (src/shell/main.cpp, the
+// tools, the benchmarks, the fuzz targets and the tests) do. The game sees
+// the end of a run through platform/program_end.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Thrown from a poll or wait when the host asks the program to end (the
-// window was closed, the script said quit, the headless time ran out).
-// Thrown once; after that polls and waits return normally so that the
-// shutdown sequence can run.
-struct HostQuit {};
-
-// Thrown by dosExit.
-struct ProgramExit {
-    int status;
-};
+#include "platform/program_end.h"
 
 class HostBackend {
 public:

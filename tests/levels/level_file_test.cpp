@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "input/input.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "platform/mouse.h"
-#include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
 
@@ -103,7 +103,7 @@ protected:
         std::memcpy(currentPassword, "    ", 5);
         std::memset(levelReservedBytes, 0, sizeof levelReservedBytes);
         std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{0});
-        playMode = 0;
+        playMode = PLAY_NORMAL;
         musicOn = 0;
         mousePresent = 1;
         dosSetWriteLimit(-1);
@@ -112,7 +112,7 @@ protected:
     void TearDown() override {
         closeLevelFile();
         dosSetWriteLimit(-1);
-        playMode = 0;
+        playMode = PLAY_NORMAL;
         musicOn = 0;
         musicAvailable = 0;
         songPlaying = 0;
@@ -324,7 +324,7 @@ TEST_P(PlayModeTest, LoadAppliesTheModeAndTheCap) {
     int8_t layout[98] = {};
     uint8_t reserved[21] = {};
     openFileWith(concat({countBytes(1), recordBytes(1, c.storedTime, {0, 1, 7, 9}, layout, "PASS", reserved)}));
-    playMode = c.mode;
+    playMode = static_cast<PlayMode>(c.mode);
     ASSERT_EQ(loadLevel(1), 0);
     EXPECT_EQ(gameState.timeLeft, c.expectedTime);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(gameState.powerUps[i], c.expectedPowerUps[i]) << i;
@@ -420,10 +420,10 @@ TEST_F(LevelFileTest, DeleteMovesLevelsAndPicturesDown) {
 TEST_F(LevelFileTest, MovingLevelsKeepsTheirStoredValuesWhateverThePlayMode) {
     ASSERT_EQ(openLevelFile(), 0);
     appendLevels(3);
-    playMode = 3;
+    playMode = PLAY_ALL_TIME;
     ASSERT_EQ(insertLevel(1), 0);
     ASSERT_EQ(deleteLevel(1), 0);
-    playMode = 1;
+    playMode = PLAY_DOUBLE_TIME;
     ASSERT_EQ(insertLevel(2), 0);
     ASSERT_EQ(deleteLevel(2), 0);
     for (int n = 1; n <= 3; ++n) expectRecordOf(n, n);

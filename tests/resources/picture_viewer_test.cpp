@@ -12,7 +12,6 @@
 #include "resource_test_support.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 
 using namespace resource_test;

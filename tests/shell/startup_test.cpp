@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "game/play_mode.h"
 #include "input/input.h"
 #include "input/keyboard_hook.h"
 #include "input/pointer.h"
+#include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "resources/backdrop.h"
-#include "shell/shell_flags.h"
+#include "resources/picture_viewer.h"
 #include "shell/startup.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
@@ -84,7 +86,7 @@ TEST_F(StartupTest, CommandLineWord) {
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        playMode = 9;
+        playMode = static_cast<PlayMode>(9);
         lastLockedLevel = 9;
         readCommandLine(static_cast<int>(words.size()), argv.data());
         std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];

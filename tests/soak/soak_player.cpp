@@ -20,6 +20,7 @@
 #include "import/picture_builders.h"
 #include "levels/layout_editor.h"
 #include "levels/level_file.h"
+#include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -28,7 +29,6 @@
 #include "platform/wake.h"
 #include "resources/z_archive.h"
 #include "shell/high_scores.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -19,7 +19,6 @@
 #include "resources/backdrop.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 #include "ui/bitmap.h"
 
