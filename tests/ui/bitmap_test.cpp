@@ -34,13 +34,13 @@ uint8_t screenAt(int x, int y) { return displayMemory()[y * 320 + x]; }
 class BitmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
         resetPointer();
     }
     void TearDown() override {
         resetPointer();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

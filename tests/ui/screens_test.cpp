@@ -126,7 +126,7 @@ void setPipIcons() {
 class ScreensTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         clearScript();
         setVideoMode(99, 0);
@@ -142,7 +142,7 @@ protected:
         clearScript();
         clearKeyboard();
         resetPointer();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 
