@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "shell/shell_flags.h"
 #include "sound/music.h"
 

@@ -10,7 +10,7 @@
 #include "game/side_buttons.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "resources/picture_viewer.h"

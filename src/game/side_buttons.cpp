@@ -16,7 +16,7 @@
 #include "game/power_up_counters.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "resources/backdrop.h"

@@ -10,7 +10,7 @@
 #include "game/power_up_counters.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"

@@ -10,7 +10,7 @@
 
 #include "game/board.h"
 #include "game/game_test_archive.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
 #include "shell/shell_flags.h"

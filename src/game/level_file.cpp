@@ -1,4 +1,4 @@
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "game/board.h"
 #include "input/pointer.h"
-#include "levels/level_change.h"
+#include "game/level_change.h"
 #include "platform/dos_file.h"
 #include "shell/shell_flags.h"
 #include "sound/music.h"
