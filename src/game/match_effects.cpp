@@ -7,8 +7,8 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
-#include "game/connection.h"
 #include "game/countdown.h"
+#include "game/grid.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/random.h"
