@@ -5,7 +5,7 @@
 #include "game/board.h"
 #include "import/conversion.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "resources/backdrop.h"
 #include "ui/dialog.h"
 #include "ui/screens.h"

@@ -12,7 +12,7 @@
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "ui/bitmap.h"
 #include "ui/scratch_buffer.h"

@@ -13,7 +13,7 @@
 #include "game/board.h"
 #include "game/board_drawing.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "resources/backdrop.h"
 #include "platform/display.h"
 #include "platform/host.h"
