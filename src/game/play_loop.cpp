@@ -13,6 +13,7 @@
 #include "levels/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "resources/level_pictures.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
 #include "shell/high_scores.h"

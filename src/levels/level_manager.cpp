@@ -123,7 +123,7 @@ void drawManagerScreen() {
 void editCurrentLevel() {
     if (importPicture() == IMPORT_CONVERSION_FAILED) {
         showMessage(PLACE_CONVERSION_ERROR, TEXT_CONVERSION_ERROR);
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         setPointerVisible(0);
         putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
         setPointerVisible(1);

@@ -184,7 +184,7 @@ bool scrollBanner(const TitleWork& work, const uint8_t* banner, int endX) {
 // hidden.
 void drawSplitPanel(int topEntry, int bottomEntry, int split) {
     setPointerVisible(0);
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     showEntry(0, 0, RESOURCE_ARCHIVE, topEntry);
     showEntry(0, split, RESOURCE_ARCHIVE, bottomEntry);
     setPointerVisible(0);

@@ -66,7 +66,7 @@ void drawScoreTableScreen() {
 void drawLayoutEditorScreen() {
     gameState.level = 1;
     if (loadLevel(1) != 0) return;
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
