@@ -365,7 +365,7 @@ int powerUpCursorAfterKey(int cell, int key) {
 
 void passwordJump() {
     char typed[LEVEL_PASSWORD_LENGTH + 1] = {};
-    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed);
+    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed, countdownRunning);
     discardWaitingKeys();
     // No match, the current level's own password or a failed search leave
     // the game as it was.
