@@ -7,6 +7,7 @@
 #include "game/countdown.h"
 #include "game/match_effects.h"
 #include "game/picking.h"
+#include "game/play_screen.h"
 #include "game/side_buttons.h"
 #include "input/input.h"
 #include "input/pointer.h"
@@ -23,7 +24,6 @@
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 PlayState playState = {BUTTON_PASSWORD, -999, PICK_FIRST, 0, EMPTY};
 

@@ -13,6 +13,7 @@
 #include "game/match_effects.h"
 #include "game/picking.h"
 #include "game/play_loop.h"
+#include "game/play_screen.h"
 #include "game/power_up_counters.h"
 #include "input/input.h"
 #include "input/pointer.h"

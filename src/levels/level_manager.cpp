@@ -9,6 +9,7 @@
 #include "import/import_dialog.h"
 #include "input/input.h"
 #include "input/pointer.h"
+#include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
 #include "levels/level_file.h"
 #include "levels/panel_items.h"
@@ -20,7 +21,6 @@
 #include "ui/dialog.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

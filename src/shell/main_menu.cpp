@@ -11,11 +11,11 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "shell/menu_screen.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

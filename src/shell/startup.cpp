@@ -22,11 +22,11 @@
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
 #include "shell/shell_flags.h"
+#include "shell/title.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

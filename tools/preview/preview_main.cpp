@@ -12,6 +12,7 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/play_screen.h"
 #include "levels/layout_editor.h"
 #include "levels/level_file.h"
 #include "resources/backdrop.h"
@@ -21,11 +22,12 @@
 #include "resources/z_archive.h"
 #include "input/pointer.h"
 #include "shell/high_scores.h"
+#include "shell/menu_screen.h"
+#include "shell/title.h"
 #include "tool_cli.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 
