@@ -1,5 +1,6 @@
 // The title sequence shown once at start-up. Stands on the archive, the
-// backdrop buffer (its work space), the fade-in and the bitmaps.
+// backdrop buffer (its work space), the fade-in, the bitmaps, the keyboard
+// and the random numbers.
 #pragma once
 
 #include <cstdint>
