@@ -8,6 +8,7 @@
 #include "game/board_drawing.h"
 #include "game/match_effects.h"
 #include "game/power_up_counters.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_file.h"
@@ -16,7 +17,6 @@
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
-#include "shell/main_menu.h"
 #include "sound/speaker_effects.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
@@ -377,11 +377,6 @@ void actOnCell(int cell) {
     else moveTile(cell);
 }
 
-void handleHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    else if (key == KEY_F2) toggleSound();
-}
-
 void resetEditorState() {
     ed.selection = EDITOR_TIME;
     ed.lastPlaced = NO_SELECTION;
@@ -402,7 +397,7 @@ void runEditorLoop() {
         }
         bool rightClick = key == KEY_NONE && event.right;
         if (rightClick || key == KEY_DELETE || key == KEY_ESCAPE) takeBackPending();
-        handleHotKey(key);
+        runHotKey(key, HOT_KEY_NO_MUSIC);
         bool keyPress = key == KEY_ENTER || key == KEY_SPACE;
         bool leftClick = key == KEY_NONE && event.left;
         if (!keyPress && !leftClick) continue;

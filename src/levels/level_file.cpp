@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "input/pointer.h"
 #include "levels/level_change.h"
 #include "platform/dos_file.h"
 #include "resources/level_pictures.h"
-#include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
@@ -145,11 +145,11 @@ void takeLevelFields(const uint8_t* bytes) {
 
 void applyPlayMode() {
     int32_t time = gameState.timeLeft;
-    if (playMode == 1) time *= 2;
-    if (playMode == 2) time *= 4;
+    if (playMode == PLAY_DOUBLE_TIME) time *= 2;
+    if (playMode == PLAY_FOUR_TIMES) time *= 4;
     // A negative stored time stays negative when multiplied: it must not wrap.
     gameState.timeLeft = static_cast<int16_t>(std::clamp<int32_t>(time, INT16_MIN, MAX_TIME_LEFT));
-    if (playMode == 3) {
+    if (playMode == PLAY_ALL_TIME) {
         gameState.timeLeft = MAX_TIME_LEFT;
         std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), FREE_PLAY_POWER_UPS);
     }

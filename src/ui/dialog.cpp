@@ -4,12 +4,12 @@
 
 #include "input/input.h"
 #include "input/pointer.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "sound/speaker_effects.h"
 #include "ui/bitmap.h"
 #include "ui/font.h"
 #include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
 
 namespace {
 
@@ -208,8 +208,7 @@ int enterCodeTimed(int x, int y, int length, char* buffer, bool (*stillRunning)(
 }
 
 void putBiosChar(int column, int row, char ch, uint8_t colour, uint8_t second) {
-    biosSetCursor(row, column);
-    biosWriteChar(static_cast<uint8_t>(ch), colour, second, 1);
+    putCharacterCell(column, row, static_cast<uint8_t>(ch), colour, second);
 }
 
 void putBiosText(int column, int row, const char* text, uint8_t colour, uint8_t second) {

@@ -19,13 +19,13 @@ namespace {
 class CountdownTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
         resetGameState();
         soundOn = 1;
         clearSpeaker();
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 
     // Keeps calling tickCountdown until `units` units have passed; gives the
     // number of 400 Hz clicks heard meanwhile.

@@ -5,7 +5,6 @@
 #include "game/match_effects.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +32,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -159,15 +160,11 @@ std::array<int, 4> cellBox(int column, int row) {
 void put(int column, int row, int code) { board.cells[cellIndex(column, row)] = static_cast<int8_t>(code); }
 int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
 
-class MatchEffects : public ::testing::Test {
+class MatchEffects : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_effects_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_effects_"));
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         resetPointer();
         resetGameState();
@@ -183,9 +180,8 @@ protected:
     void TearDown() override {
         setPointerVisible(0);
         resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopHeadlessHost();
+        leaveScratchFolder();
     }
 
     void drawScreen() {
@@ -193,8 +189,6 @@ protected:
         drawBoard();
         setPointerVisible(0);
     }
-
-    fs::path previous, folder;
 };
 
 // ---- Paths ---------------------------------------------------------------------------

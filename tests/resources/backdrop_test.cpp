@@ -17,8 +17,8 @@ int levelAt(int c, int r) { return (c * 7 + r * 13) % 64; }
 
 // A kind-24 picture whose green byte is levelAt(c, r) << 2 plus noise in
 // the low bits, with blue and red bytes that would give other shades.
-EntrySpec trueColourPicture(int width, int height) {
-    EntrySpec e;
+ArchiveEntry trueColourPicture(int width, int height) {
+    ArchiveEntry e;
     e.kind = 24;
     e.width = width;
     e.height = height;
@@ -52,7 +52,7 @@ protected:
         for (int i = 0; i < 520; i++) bitmapPixels(residentTiles[FALLBACK_TILE_CODE])[i] = static_cast<uint8_t>(i % 251);
         std::memset(backdropBuffer, 0x33, sizeof backdropBuffer);
     }
-    void writeLevelPicture(const Bytes& bytes) { writeHostFile("pictures/12.z", bytes); }
+    void writeLevelPicture(const Bytes& bytes) { writeBytes("pictures/12.z", bytes); }
 
     bool showsFallbackWall() {
         if (bitmapWidth(backdropBuffer) != 275 || bitmapHeight(backdropBuffer) != 200) return false;
@@ -79,7 +79,7 @@ TEST_F(BackdropTest, PicturesAreScaledToCoverTheBackdrop) {
         {50, 50, 50, 275},     // the smallest picture used
     };
     for (const Case& c : cases) {
-        EntrySpec picture = trueColourPicture(c.width, c.height);
+        ArchiveEntry picture = trueColourPicture(c.width, c.height);
         picture.mask[1] = 0x7C;  // four different mask bytes
         writeLevelPicture(archiveBytes({picture}));
         prepareBackdrop(LEVEL);
@@ -109,7 +109,7 @@ TEST_F(BackdropTest, EnlargedPictureRepeatsColumnsThreeThreeThreeTwo) {
 }
 
 TEST_F(BackdropTest, IndexedPicturesAreShadedByTheirPalettesGreen) {
-    EntrySpec picture = indexedEntry(275, 200, [](int c, int) { return c % 4; });
+    ArchiveEntry picture = indexedEntry(275, 200, [](int c, int) { return c % 4; });
     for (int i = 0; i < 768; i++) picture.palette[i] = 0x55;  // red and blue are ignored
     picture.palette[0 * 3 + 1] = 0xFF;
     picture.palette[1 * 3 + 1] = 0x00;
@@ -146,7 +146,7 @@ TEST_F(BackdropTest, UnusablePicturesGiveTheWallOfTileFaces) {
         {"short header", cut(archiveBytes({trueColourPicture(60, 60)}), 30)},
         {"palette cut", cut(archiveBytes({indexedEntry(60, 60, [](int, int) { return 0; })}), 400)},
         {"kind 16", [] {
-             EntrySpec e = trueColourPicture(60, 60);
+             ArchiveEntry e = trueColourPicture(60, 60);
              e.kind = 16;
              return archiveBytes({e});
          }()},
@@ -179,7 +179,7 @@ TEST_F(BackdropTest, PictureEndingEarlyStopsAtTheLastWholeRow) {
 }
 
 TEST_F(BackdropTest, OpenLevelPictureKeepsTheHeaderAndStopsAtTheBody) {
-    EntrySpec picture = indexedEntry(60, 55, [](int, int) { return 0; });
+    ArchiveEntry picture = indexedEntry(60, 55, [](int, int) { return 0; });
     picture.extraLength = 3;
     writeLevelPicture(archiveBytes({picture}));
     int width = 0, height = 0;

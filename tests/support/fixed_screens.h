@@ -109,7 +109,7 @@ inline void setPipIcons() {
 class FixedScreenTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         clearScript();
         setVideoMode(99, 0);
@@ -125,7 +125,7 @@ protected:
         clearScript();
         clearKeyboard();
         resetPointer();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

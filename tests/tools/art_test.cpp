@@ -33,13 +33,13 @@ struct Loaded {
 class ArtArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(PAIRPIX_DATA_DIR), 0);
     }
     void TearDown() override {
         EXPECT_EQ(chdir(oldDir), 0);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     static Loaded load(int n, int capacity) {

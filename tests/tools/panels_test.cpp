@@ -31,13 +31,13 @@ struct Picture {
 class GeneratedPanels : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         previous = fs::current_path();
         fs::current_path(PAIRPIX_DATA_DIR);
     }
     void TearDown() override {
         fs::current_path(previous);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     static Picture load(int entry) {

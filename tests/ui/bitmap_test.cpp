@@ -33,10 +33,10 @@ uint8_t screenAt(int x, int y) { return displayMemory()[y * 320 + x]; }
 class BitmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 };
 
 TEST_F(BitmapTest, HeaderIsBigEndian) {

@@ -44,7 +44,7 @@ void fillScreenWithPattern() {
 class ScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         clearScript();
         setVideoMode(99, 0);
@@ -56,7 +56,7 @@ protected:
         clearScript();
         clearKeyboard();
         resetPointer();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

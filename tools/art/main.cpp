@@ -325,12 +325,12 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     if (argc != 3) return toolUsageError(TOOL);
     if (!makeOutputFolder(TOOL, argv[1]) || !makeOutputFolder(TOOL, argv[2])) return 1;
-    startTestHost();  // the archive writer takes its masks' seed from the clock
+    startHeadlessHost();  // the archive writer takes its masks' seed from the clock
     std::vector<Entry> entries = buildEntries();
     if (!checkEntries(entries)) return 1;
     std::string archive = std::string(argv[1]) + "/RESOURCE.Z";
     int result = writeResourceArchive(entries, archive);
-    stopTestHost();
+    stopHeadlessHost();
     if (result != 0) {
         std::fprintf(stderr, "pairpix-art: writing %s failed (%d)\n", archive.c_str(), result);
         return 1;

@@ -138,11 +138,11 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    startTestHost();
+    startHeadlessHost();
     setVideoMode(99, 0);
     if (loadResidentResources() != 0 || openLevelFile() != 0) {
         std::fprintf(stderr, "pairpix-preview: the data in %s cannot be read\n", argv[1]);
-        stopTestHost();
+        stopHeadlessHost();
         return 1;
     }
     int levels = levelFile.levelCount;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     }
     bool screens = !screensPath[0] || writeScreensSheet(screensPath);
     closeLevelFile();
-    stopTestHost();
+    stopHeadlessHost();
     if (!writePng(outPath, sheet) || !screens) {
         std::fprintf(stderr, "pairpix-preview: cannot write %s\n", screens ? outPath : screensPath);
         return 1;
