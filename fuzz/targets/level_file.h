@@ -10,8 +10,8 @@
 
 #include "fuzz_support.h"
 #include "game/board.h"
+#include "game/level_file.h"
 #include "game/play_mode.h"
-#include "levels/level_file.h"
 #include "sound/music.h"
 
 namespace fuzz_level_file {

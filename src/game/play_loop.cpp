@@ -12,7 +12,7 @@
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "resources/level_pictures.h"

@@ -13,7 +13,7 @@
 #include "input/pointer.h"
 #include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"

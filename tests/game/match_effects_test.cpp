@@ -400,6 +400,9 @@ TEST_F(MatchEffects, RaisedTileShowsThePictureInItsGapAndDropsBack) {
     // The face 2 up and 2 right, its corners left out.
     EXPECT_EQ(at(lifted, x + 2 + 5, y - 2 + 7), facePixel(7, 5));
     EXPECT_EQ(at(lifted, x + 2 + 18, y - 2 + 0), facePixel(0, 18));
+    // Of the tile's corner pixels the raised face keeps the top-right one,
+    // as the resident face holds it.
+    EXPECT_EQ(at(lifted, x + 2 + 19, y - 2 + 0), bitmapPixels(residentTiles[TILE])[19]);
     // Left-out face pixels: (0, 0) shows the screen above, (25, 0) the
     // picture, (25, 19) the right neighbour.
     EXPECT_EQ(at(lifted, x + 2, y - 2), at(before, x + 2, y - 2));

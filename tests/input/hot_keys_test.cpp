@@ -44,7 +44,7 @@ class HotKeysTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_hot_keys_"));
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         clearScript();
         setMouseAttached(true);
@@ -65,7 +65,7 @@ protected:
         soundOn = 1;
         resetPointer();
         mousePresent = 0;
-        stopTestHost();
+        stopHeadlessHost();
         leaveScratchFolder();
     }
 

@@ -18,7 +18,7 @@
 #include "game/board.h"
 #include "import/conversion.h"
 #include "import/picture_builders.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "shell/high_scores.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "platform/host.h"
 #include "platform/sdl_view.h"

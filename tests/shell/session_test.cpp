@@ -8,7 +8,7 @@
 
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"

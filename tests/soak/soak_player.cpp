@@ -19,7 +19,7 @@
 #include "game/connection.h"
 #include "import/picture_builders.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/host.h"

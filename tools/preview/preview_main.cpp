@@ -14,7 +14,7 @@
 #include "game/board_drawing.h"
 #include "game/play_screen.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "resources/backdrop.h"
 #include "platform/display.h"
 #include "platform/host.h"

@@ -1,4 +1,4 @@
-#include "levels/level_change.h"
+#include "game/level_change.h"
 
 #include <algorithm>
 #include <cctype>

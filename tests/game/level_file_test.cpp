@@ -1,7 +1,7 @@
 // The level file on a scratch directory: record layout, loads with the play
 // modes, insert and delete with their picture files, the password search,
 // damaged files and writes that the disk cuts short.
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "game/board.h"
 #include "game/play_mode.h"
 #include "input/pointer.h"
-#include "levels/level_change.h"
+#include "game/level_change.h"
 #include "platform/dos_file.h"
 #include "resources/level_pictures.h"
 #include "sound/music.h"
