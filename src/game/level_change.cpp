@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "resources/level_pictures.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "game/level_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 
@@ -10,6 +9,7 @@
 #include "input/pointer.h"
 #include "game/level_change.h"
 #include "platform/dos_file.h"
+#include "resources/level_pictures.h"
 #include "sound/music.h"
 #include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
@@ -432,17 +432,6 @@ int findLevelByPassword(const char* password) {
         return 1;
     }
     return 0;
-}
-
-void levelPictureName(int n, const char* extension, char* name) {
-    char* end = name + LEVEL_PICTURE_NAME_SIZE - 1;
-    const char* folder = LEVEL_PICTURE_FOLDER;
-    char* place = std::copy(folder, folder + std::strlen(folder), name);
-    place = std::to_chars(place, end, n).ptr;
-    size_t room = static_cast<size_t>(end - place);
-    size_t length = std::min(std::strlen(extension), room);
-    place = std::copy(extension, extension + length, place);
-    *place = '\0';
 }
 
 void deleteLevelPictures(int n) {

@@ -7,6 +7,7 @@
 #include "game/countdown.h"
 #include "game/match_effects.h"
 #include "game/picking.h"
+#include "game/play_screen.h"
 #include "game/side_buttons.h"
 #include "input/hot_keys.h"
 #include "input/input.h"
@@ -14,6 +15,7 @@
 #include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "resources/level_pictures.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
 #include "sound/delay.h"
@@ -21,7 +23,6 @@
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 PlayState playState = {BUTTON_PASSWORD, -999, PICK_FIRST, 0, EMPTY};
 

@@ -13,6 +13,7 @@
 #include "game/match_effects.h"
 #include "game/picking.h"
 #include "game/play_loop.h"
+#include "game/play_screen.h"
 #include "game/power_up_counters.h"
 #include "input/input.h"
 #include "input/pointer.h"
@@ -305,7 +306,7 @@ int powerUpCursorAfterKey(int cell, int key) {
 
 void passwordJump() {
     char typed[LEVEL_PASSWORD_LENGTH + 1] = {};
-    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed);
+    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed, countdownRunning);
     discardWaitingKeys();
     // No match, the current level's own password or a failed search leave
     // the game as it was.

@@ -173,7 +173,7 @@ void emptyCell(int cell) {
 
 void drawEditorFrame() {
     setPointerVisible(0);
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);

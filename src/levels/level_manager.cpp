@@ -11,6 +11,7 @@
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
+#include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
 #include "game/level_file.h"
 #include "levels/panel_items.h"
@@ -20,7 +21,6 @@
 #include "ui/dialog.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 int16_t lastLockedLevel = 27;
 
@@ -119,7 +119,7 @@ void drawManagerScreen() {
 void editCurrentLevel() {
     if (importPicture() == IMPORT_CONVERSION_FAILED) {
         showMessage(PLACE_CONVERSION_ERROR, TEXT_CONVERSION_ERROR);
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         setPointerVisible(0);
         putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
         setPointerVisible(1);

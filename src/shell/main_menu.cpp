@@ -9,10 +9,10 @@
 #include "input/pointer.h"
 #include "levels/level_manager.h"
 #include "shell/high_scores.h"
+#include "shell/menu_screen.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
+#include "shell/title.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

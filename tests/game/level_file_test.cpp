@@ -429,13 +429,7 @@ TEST_F(LevelFileTest, MovingLevelsKeepsTheirStoredValuesWhateverThePlayMode) {
     for (int n = 1; n <= 3; ++n) expectRecordOf(n, n);
 }
 
-TEST_F(LevelFileTest, PictureNames) {
-    char name[LEVEL_PICTURE_NAME_SIZE];
-    levelPictureName(12, ".Z", name);
-    EXPECT_STREQ(name, "PICTURES\\12.Z");
-    levelPictureName(32767, ".ZDX", name);
-    EXPECT_STREQ(name, "PICTURES\\32767.ZDX");
-
+TEST_F(LevelFileTest, PictureFilesAreRenamedAndDeleted) {
     putPicturesOf(5);
     renameLevelPictures(5, 6);
     expectPicturesOf(5, 0);

@@ -17,6 +17,7 @@
 #include "game/board_drawing.h"
 #include "game/connection.h"
 #include "game/countdown.h"
+#include "game/play_screen.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -26,7 +27,6 @@
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -243,7 +243,7 @@ TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {
                                    std::filesystem::copy_options::overwrite_existing);
         gameState.level = int16_t(n);
         std::memset(backdropBuffer, 0, sizeof backdropBuffer);
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         const uint8_t* shades = bitmapPixels(backdropBuffer);
         std::vector<uint8_t> levels;
         bool allShades = true;

@@ -12,6 +12,7 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/play_screen.h"
 #include "levels/layout_editor.h"
 #include "game/level_file.h"
 #include "resources/backdrop.h"
@@ -21,11 +22,12 @@
 #include "resources/z_archive.h"
 #include "input/pointer.h"
 #include "shell/high_scores.h"
+#include "shell/menu_screen.h"
+#include "shell/title.h"
 #include "tool_cli.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void drawScoreTableScreen() {
 void drawLayoutEditorScreen() {
     gameState.level = 1;
     if (loadLevel(1) != 0) return;
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
