@@ -270,7 +270,7 @@ void compareSong(size_t n, const std::vector<uint8_t>& song) {
 
 int main() {
 #ifdef PAIRPIX_HAVE_ADPLUG
-    startTestHost();
+    startHeadlessHost();
     std::string dataDir = hostEnv("PAIRPIX_DATA_DIR", PAIRPIX_BUILD_DIR "/data");
     std::vector<uint8_t> file = readFile(dataDir + "/RESOURCE.MUS");
     std::printf("ours / adplug's CMF player, fast emulator\n");
@@ -282,7 +282,7 @@ int main() {
         }
         compareSong(n, std::vector<uint8_t>(file.begin() + place.offset, file.begin() + place.offset + place.length));
     }
-    stopTestHost();
+    stopHeadlessHost();
 #else
     std::printf("built without adplug: nothing to compare\n");
 #endif

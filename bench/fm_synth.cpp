@@ -202,7 +202,7 @@ double compare(const char* name, FmChipKind kind, const char* emulator, bool ste
 }  // namespace
 
 int main() {
-    startTestHost();
+    startHeadlessHost();
     std::string dataDir = hostEnv("PAIRPIX_DATA_DIR", PAIRPIX_BUILD_DIR "/data");
     std::vector<std::vector<uint8_t>> songs = songsToPlay(dataDir);
     std::printf("songs: %s; processor time per second of music, median of %d rounds\n",
@@ -215,6 +215,6 @@ int main() {
         std::printf("fast chip (default): %.2f times adplay's speed (all songs)\n", fast);
         std::printf("nuked chip:          %.2f times adplay's speed (all songs)\n", exact);
     }
-    stopTestHost();
+    stopHeadlessHost();
     return 0;
 }

@@ -33,8 +33,8 @@
 #include "platform/random.h"
 #include "platform/script.h"
 #include "resources/z_archive.h"
+#include "shell/title.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 

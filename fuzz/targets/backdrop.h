@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "game/board.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
@@ -18,12 +17,11 @@ inline int fuzzBackdrop(const uint8_t* data, size_t size) {
     // The wall's tile face: a 20 x 26 face of colour 9.
     std::memset(residentTiles[FALLBACK_TILE_CODE], 9, TILE_SLOT_SIZE);
     setBitmapSize(residentTiles[FALLBACK_TILE_CODE], 20, 26);
-    gameState.level = 7;
-    prepareBackdrop();
+    prepareBackdrop(7);
     if (bitmapWidth(backdropBuffer) != BACKDROP_WIDTH || bitmapHeight(backdropBuffer) != BACKDROP_HEIGHT) std::abort();
     int width = 0;
     int height = 0;
-    int handle = openLevelPicture(&width, &height);
+    int handle = openLevelPicture(7, &width, &height);
     if (handle >= 0) {
         if (width < MIN_PICTURE_SIDE || width > MAX_PICTURE_SIDE || height < MIN_PICTURE_SIDE ||
             height > MAX_PICTURE_SIDE) {
@@ -31,8 +29,7 @@ inline int fuzzBackdrop(const uint8_t* data, size_t size) {
         }
         dosClose(handle);
     }
-    gameState.level = 8;  // no such picture: the wall
-    prepareBackdrop();
+    prepareBackdrop(8);  // no such picture: the wall
     dosCloseAll();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "shell/shell_flags.h"
+#include "resources/picture_viewer.h"
 #include "shell/startup.h"
 
 inline int fuzzDisplayConfig(const uint8_t* data, size_t size) {

@@ -47,7 +47,7 @@ inline const std::filesystem::path& workFolder() {
 inline void ensureHost() {
     static bool started = false;
     if (started) return;
-    startTestHost();
+    startHeadlessHost();
     started = true;
 }
 
@@ -59,8 +59,8 @@ constexpr const char* WAITING_TIME_LIMIT = "30";
 // so that its clock starts at 0 and a quit means the operation hung.
 inline void restartHost() {
     setenv("PAIRPIX_TIME_LIMIT", WAITING_TIME_LIMIT, 1);
-    stopTestHost();
-    startTestHost();
+    stopHeadlessHost();
+    startHeadlessHost();
 }
 
 // Installs the script text to run from now on the game's clock.

@@ -10,8 +10,8 @@
 
 #include "fuzz_support.h"
 #include "game/board.h"
-#include "levels/level_file.h"
-#include "shell/shell_flags.h"
+#include "game/level_file.h"
+#include "game/play_mode.h"
 #include "sound/music.h"
 
 namespace fuzz_level_file {
@@ -45,7 +45,7 @@ inline int fuzzLevelFile(const uint8_t* data, size_t size) {
     levelFile = {-1, 0};
     resetGameState();
     std::memcpy(currentPassword, "    ", sizeof currentPassword);
-    playMode = static_cast<int16_t>(size % 4);
+    playMode = static_cast<PlayMode>(size % 4);
     musicOn = 0;
 
     checkResult(openLevelFile());

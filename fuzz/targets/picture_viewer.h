@@ -15,7 +15,6 @@
 #include "platform/keyboard.h"
 #include "platform/script.h"
 #include "resources/picture_viewer.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 #include "ui/screen_driver.h"
 

@@ -9,14 +9,8 @@ char currentPassword[5] = "    ";
 
 namespace {
 
-constexpr int SIDE_BUTTON_COUNT = 5;
 constexpr int SIDE_BUTTON_SPOT_X = 35;
 constexpr int sideButtonSpotY[SIDE_BUTTON_COUNT] = {139, 152, 164, 176, 188};
-
-// The open y interval of each side button; x lies strictly between 29 and 41.
-constexpr int SIDE_BUTTON_LEFT = 29, SIDE_BUTTON_RIGHT = 41;
-constexpr int sideButtonAbove[SIDE_BUTTON_COUNT] = {134, 147, 159, 171, 183};
-constexpr int sideButtonBelow[SIDE_BUTTON_COUNT] = {143, 156, 168, 180, 192};
 
 constexpr int CELL_SPOT_X = 65, CELL_SPOT_Y = 28;
 
@@ -51,9 +45,9 @@ int cellAtPoint(int x, int y) {
 }
 
 int buttonAtPoint(int x, int y) {
-    if (x <= SIDE_BUTTON_LEFT || x >= SIDE_BUTTON_RIGHT) return -1;
     for (int i = 0; i < SIDE_BUTTON_COUNT; ++i) {
-        if (y > sideButtonAbove[i] && y < sideButtonBelow[i]) return BUTTON_PASSWORD + i;
+        const ButtonRectangle& r = SIDE_BUTTON_RECTANGLES[i];
+        if (x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2) return BUTTON_PASSWORD + i;
     }
     return -1;
 }

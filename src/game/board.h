@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/screen_layout.h"
+
 constexpr int BOARD_COLUMNS = 13;
 constexpr int BOARD_ROWS = 7;
 constexpr int BOARD_CELLS = 91;   // cells 0..90; CellIndex = column * 7 + row
@@ -60,14 +62,7 @@ inline bool isOrdinaryTile(int code) { return code >= 0 && code < ORDINARY_TILE_
 inline bool isGate(int code) { return code >= GATE_LONG && code <= GATE_SHORT; }
 inline bool isPassable(int code) { return code < 0; }  // empty and open gates
 
-// Screen geometry of the play screen.
-constexpr int CELL_WIDTH = 20;
-constexpr int CELL_HEIGHT = 26;
-constexpr int BOARD_LEFT = 52;   // x of column 0
-constexpr int BOARD_TOP = 9;     // y of row 0
-constexpr int BACKDROP_X = 45;   // where the level picture's (0, 0) lies
-constexpr int BACKDROP_Y = 0;
-
+// Cells on the play screen (its layout in game/screen_layout.h).
 inline int cellScreenX(int cell) { return BOARD_LEFT + CELL_WIDTH * cellColumn(cell); }
 inline int cellScreenY(int cell) { return BOARD_TOP + CELL_HEIGHT * cellRow(cell); }
 
@@ -86,14 +81,3 @@ int buttonAtPoint(int x, int y);
 
 // 1 when no cell holds an ordinary tile (gates and walls may remain), else 0.
 int isBoardCleared();
-
-// Fixed fields of the play screen.
-constexpr int SCORE_FIELD_X = 5, SCORE_FIELD_Y = 79, SCORE_DIGITS = 6;
-constexpr int LEVEL_FIELD_X = 11, LEVEL_FIELD_Y = 101, LEVEL_DIGITS = 4;
-constexpr int TIME_FIELD_X = 11, TIME_FIELD_Y = 123, TIME_DIGITS = 4;
-constexpr int PASSWORD_FIELD_X = 4, PASSWORD_FIELD_Y = 136;
-constexpr int PIPS_TOP = 149, PIPS_ROW_STEP = 12;
-
-// While the pointer is over these fields it is hidden for their redraw.
-inline bool pointerOverScoreField(int x, int y) { return x < 42 && y > 62 && y < 88; }
-inline bool pointerOverTimeField(int x, int y) { return x < 36 && y > 106 && y < 131; }

@@ -2,6 +2,7 @@
 #include "game/board_drawing.h"
 
 #include "game/board.h"
+#include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr int HIGHEST_FACE_CODE = WALL;
-
-// The face pixels through which the picture shows, as (row, column).
-constexpr int CORNER_PIXEL_COUNT = 14;
-constexpr int CORNER_PIXELS[CORNER_PIXEL_COUNT][2] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 19}, {1, 0}, {1, 1}, {2, 0},
-    {23, 19}, {24, 18}, {24, 19}, {25, 0}, {25, 17}, {25, 18}, {25, 19},
-};
 
 // The cell's piece of the backdrop.
 uint8_t cellPiece[bitmapBytes(CELL_WIDTH, CELL_HEIGHT)];
@@ -37,8 +31,8 @@ void drawCell(int column, int row) {
     cutCellPiece(cell);
     uint8_t* face = residentTiles[code];
     const uint8_t* piece = bitmapPixels(cellPiece);
-    for (const auto& place : CORNER_PIXELS) {
-        int offset = place[0] * CELL_WIDTH + place[1];
+    for (const TilePixel& corner : TILE_CORNER_PIXELS) {
+        int offset = corner.y * CELL_WIDTH + corner.x;
         bitmapPixels(face)[offset] = piece[offset];
     }
     putBitmap(cellScreenX(cell), cellScreenY(cell), face);

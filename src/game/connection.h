@@ -1,46 +1,20 @@
 // The connection rule: two cells join when a chain of at most three straight,
 // axis-parallel segments links them through empty cells, open gates or the
 // one-cell rim around the board. Offers the path search, the yes/no test, the
-// match itself and the hint path shown after a failed match.
+// match itself and the hint path shown after a failed match. Works on the
+// rim grid (game/grid.h); draws through the match effects.
 #pragma once
 
 #include <cstdint>
+
+#include "game/grid.h"
 
 // Modes of tryConnect.
 constexpr int MODE_SHOW = 0;   // draw the path only
 constexpr int MODE_MATCH = 1;  // codes must be equal; draw, then resolve the match
 
-// The board with a one-cell rim: grid cell (k + 1, r + 1) holds the code of
-// board cell (k, r); the rim always holds -1. Negative values are passable.
-constexpr int GRID_COLUMNS = 15;
-constexpr int GRID_ROWS = 9;
-constexpr int16_t RIM = -1;
-struct RimGrid {
-    int16_t cells[GRID_COLUMNS][GRID_ROWS];  // [grid column][grid row]
-};
-
 // Marks a grid line or cell that cannot be reached.
 constexpr int16_t UNREACHABLE = -999;
-
-// Shapes of a connecting path, as handed to the path drawing.
-enum PathShape : int16_t {
-    NO_PATH_NEEDED = -1,  // the cells are neighbours; nothing is drawn
-    STRAIGHT = 0,         // A, B
-    ONE_TURN = 1,         // A, corner, B
-    TWO_TURNS = 2,        // A, first corner, second corner, B
-};
-
-struct GridPoint {
-    int16_t column;
-    int16_t row;
-};
-
-// A found connection in grid coordinates; points the shape does not use are
-// (0, 0). For neighbours the shape is NO_PATH_NEEDED with points A and B.
-struct ConnectionPath {
-    int16_t shape;
-    GridPoint points[4];
-};
 
 // Fills the grid from the board.
 void buildRimGrid(RimGrid* grid);

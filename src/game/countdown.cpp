@@ -65,6 +65,11 @@ void tickCountdown() {
     countdownStart = biosTickCount();
 }
 
+bool countdownRunning() {
+    tickCountdown();
+    return gameState.timeLeft >= 1;
+}
+
 void awardLevelBonus() {
     setPointerVisible(0);
     while (gameState.timeLeft > 0) {

@@ -21,6 +21,9 @@ void restartCountdown();
 
 // One countdown step: clicks, the unit, the tempo step and the time field.
 void tickCountdown();
+// One countdown step, then whether any time is left (timeLeft at least 1):
+// what an entry made while the level runs waits on.
+bool countdownRunning();
 
 // Counts the time left and the power-ups left into the score, with sound.
 void awardLevelBonus();

@@ -7,9 +7,9 @@
 #include "game/board.h"
 #include "game/connection.h"
 #include "game/match_effects.h"
+#include "game/play_screen.h"
 #include "input/pointer.h"
 #include "sound/delay.h"
-#include "ui/screens.h"
 
 namespace {
 

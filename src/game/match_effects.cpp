@@ -7,8 +7,9 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
-#include "game/connection.h"
 #include "game/countdown.h"
+#include "game/grid.h"
+#include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -154,12 +155,6 @@ void composeRemovalFrame(const uint8_t* frame, const uint8_t* saved, uint8_t* im
 constexpr int LIFT_SHIFT = 2;
 constexpr int LIFT_BYTES = bitmapBytes(LIFT_AREA_WIDTH, LIFT_AREA_HEIGHT);
 
-// The face pixels left out of a raised tile, as (row, column).
-constexpr int LIFT_LEFT_OUT_COUNT = 13;
-constexpr int LIFT_LEFT_OUT[LIFT_LEFT_OUT_COUNT][2] = {
-    {0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {23, 19},
-    {24, 18}, {24, 19}, {25, 0}, {25, 17}, {25, 18}, {25, 19},
-};
 
 uint8_t liftSlots[LIFT_SLOT_COUNT][LIFT_BYTES];
 // The cell each slot was saved for, -1 when none.
@@ -170,11 +165,11 @@ uint8_t liftPicture[LIFT_BYTES];
 int liftAreaX(int cell) { return cellScreenX(cell); }
 int liftAreaY(int cell) { return cellScreenY(cell) - LIFT_SHIFT; }
 
+// The face pixels left out of a raised tile: the tile's corner pixels but
+// the top-right one, which the raised face keeps.
 bool liftLeftOut(int row, int column) {
-    for (const auto& place : LIFT_LEFT_OUT) {
-        if (place[0] == row && place[1] == column) return true;
-    }
-    return false;
+    bool topRight = row == 0 && column == CELL_WIDTH - 1;
+    return isTileCornerPixel(column, row) && !topRight;
 }
 
 // The raised tile over the saved screen: the cell's own area shows the

@@ -24,7 +24,7 @@ constexpr int GATE_FRAME_DISSOLVING = 4;
 constexpr int GATE_FRAME_OPEN = 5;
 
 // Draws the path of the given shape (STRAIGHT, ONE_TURN, TWO_TURNS of
-// game/connection.h) through its points in rim-grid coordinates (grid column,
+// game/grid.h) through its points in rim-grid coordinates (grid column,
 // grid row), then restores the screen; points the shape does not use are 0.
 // Another shape, or a point outside the grid, draws nothing.
 void drawPath(int shape, int column1, int row1, int column2, int row2, int column3, int row3,

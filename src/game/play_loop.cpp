@@ -7,22 +7,22 @@
 #include "game/countdown.h"
 #include "game/match_effects.h"
 #include "game/picking.h"
+#include "game/play_screen.h"
 #include "game/side_buttons.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "resources/level_pictures.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
-#include "shell/high_scores.h"
-#include "shell/main_menu.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 PlayState playState = {BUTTON_PASSWORD, -999, PICK_FIRST, 0, EMPTY};
 
@@ -200,12 +200,6 @@ int chooseForTurn(int key, const InputEvent& event, bool* acts) {
     return button;
 }
 
-void runHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    if (key == KEY_F1) toggleMusic();
-    if (key == KEY_F2) toggleSound();
-}
-
 void actOn(int choice) {
     if (choice >= BUTTON_PASSWORD) {
         int levelBefore = gameState.level;
@@ -230,12 +224,6 @@ void discardWaitingKeys() {
     while (dosCharWaiting()) readKey();
 }
 
-void endGame() {
-    showTopTwenty(gameState.score);
-    gameState.score = 0;
-    gameState.inPlay = 0;
-}
-
 void showLevelPicture() {
     setPointerVisible(0);
     char name[LEVEL_PICTURE_NAME_SIZE];
@@ -248,17 +236,14 @@ void showLevelPicture() {
     setPointerVisible(0);
 }
 
-// The board is cleared: the bonus, the picture, then the next level or, after
-// the last one, the table. True when the game has ended.
+// The board is cleared: the bonus, the picture, then the next level. True
+// when that was the last level and the game has ended.
 bool finishLevel() {
     finishGateAnimations();
     awardLevelBonus();
     showLevelPicture();
     gameState.level = static_cast<int16_t>(gameState.level + 1);
-    if (gameState.level > levelFile.levelCount) {
-        endGame();
-        return true;
-    }
+    if (gameState.level > levelFile.levelCount) return true;
     loadLevelOrReport(gameState.level);
     drawPlayScreen();
     playState.pickState = PICK_FIRST;
@@ -275,7 +260,6 @@ void gameOver() {
     toneThenTone(1700, 0.02f, 1, 1800, 0.01f, 100);
     delayOrKey(GAME_OVER_PAUSE_SECONDS);
     discardWaitingKeys();
-    endGame();
 }
 
 void startGame() {
@@ -332,25 +316,25 @@ int pollPlayInput(InputEvent& event) {
     }
 }
 
-void playGame() {
+int playGame() {
     startGame();
     InputEvent event{};
     for (;;) {
         int key = pollPlayInput(event);
         if (key == POLL_TIME_OUT) {
             gameOver();
-            return;
+            return GAME_ENDED;
         }
         if (isArrowKey(key)) moveCursor(key);
         if (key == KEY_ESCAPE) {
             gameState.inPlay = 0;
-            return;
+            return GAME_LEFT;
         }
-        runHotKey(key);
+        runHotKey(key, songForLevel(gameState.level));
         bool acts = false;
         int choice = chooseForTurn(key, event, &acts);
         if (!acts) continue;
         actOn(choice);
-        if (isBoardCleared() && finishLevel()) return;
+        if (isBoardCleared() && finishLevel()) return GAME_ENDED;
     }
 }

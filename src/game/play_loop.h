@@ -29,9 +29,14 @@ struct PlayState {
 };
 extern PlayState playState;
 
-// Plays one game and returns to the caller (the main menu). Game over and
-// the last level cleared end in the high-score table; Esc does not.
-void playGame();
+// How a game ended, as playGame tells its caller (the main menu).
+constexpr int GAME_LEFT = 0;   // Esc: inPlay is 0 again, no score to show
+constexpr int GAME_ENDED = 1;  // game over or the last level cleared
+
+// Plays one game and returns how it ended. After GAME_ENDED the final score
+// is in gameState.score and inPlay is still 1: the caller shows the score in
+// the high-score table, then clears both.
+int playGame();
 
 // One input poll of the play screen: a key code (non-zero), 0 after a click
 // (the event then holds the position and buttons at the moment the button

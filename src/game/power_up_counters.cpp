@@ -1,6 +1,7 @@
 #include "game/power_up_counters.h"
 
 #include "game/board.h"
+#include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr int POWER_UP_KINDS = 4;
-constexpr int PIP_SIZE = 8;
-constexpr int PIP_X[3] = {4, 12, 20};
 constexpr int PIP_SHOWN_FROM[3] = {3, 2, 1};  // the count from which each place shows its pip
 constexpr uint8_t HIDDEN_PIP_COLOUR = 0;
 

@@ -13,10 +13,11 @@
 #include "game/match_effects.h"
 #include "game/picking.h"
 #include "game/play_loop.h"
+#include "game/play_screen.h"
 #include "game/power_up_counters.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "resources/backdrop.h"
@@ -32,10 +33,6 @@
 
 namespace {
 
-constexpr int BUTTON_COUNT = 5;
-constexpr ButtonRectangle BUTTON_RECTANGLES[BUTTON_COUNT] = {
-    {29, 134, 41, 143}, {29, 147, 41, 156}, {29, 159, 41, 168}, {29, 171, 41, 180}, {29, 183, 41, 192},
-};
 constexpr int BUY_TIME_MINIMUM_SCORE = 30;
 
 bool isSideButton(int button) { return button >= BUTTON_PASSWORD && button <= BUTTON_LIFT_SPECIALS; }
@@ -92,7 +89,7 @@ void pointerBackToCursor() {
 
 ButtonRectangle sideButtonRectangle(int button) {
     if (!isSideButton(button)) return ButtonRectangle{0, 0, 0, 0};
-    return BUTTON_RECTANGLES[button - BUTTON_PASSWORD];
+    return SIDE_BUTTON_RECTANGLES[button - BUTTON_PASSWORD];
 }
 
 void pressSideButton(int button) {
@@ -365,7 +362,7 @@ int powerUpCursorAfterKey(int cell, int key) {
 
 void passwordJump() {
     char typed[LEVEL_PASSWORD_LENGTH + 1] = {};
-    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed);
+    int entered = enterCodeTimed(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, typed, countdownRunning);
     discardWaitingKeys();
     // No match, the current level's own password or a failed search leave
     // the game as it was.

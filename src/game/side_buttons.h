@@ -4,10 +4,8 @@
 // uses left is refused and costs nothing.
 #pragma once
 
-// A button's rectangle, both corners inclusive.
-struct ButtonRectangle {
-    int x1, y1, x2, y2;
-};
+#include "game/screen_layout.h"
+
 // The rectangle of side button 91..95 (others give all zeros).
 ButtonRectangle sideButtonRectangle(int button);
 

@@ -5,8 +5,8 @@
 #include "game/board.h"
 #include "import/conversion.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
 #include "resources/backdrop.h"
+#include "resources/level_pictures.h"
 #include "ui/dialog.h"
 #include "ui/screens.h"
 
@@ -40,7 +40,7 @@ int importPicture() {
     setPointerShape(POINTER_HAND);
     setPointerVisible(0);
     if (!yes) {
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         return IMPORT_OK;
     }
     char name[IMPORT_NAME_LENGTH + 1];

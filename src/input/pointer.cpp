@@ -222,3 +222,15 @@ void resetPointer() {
     pointerVisible = 0;
     pointerState = PointerState{0, 0, 0, 0, HAND_IMAGE.data(), 0, {}, {}, {}, 0, 0, false};
 }
+
+void drawFramePointerOff(int x1, int y1, int x2, int y2, uint8_t colour) {
+    setPointerVisible(0);
+    drawFrame(x1, y1, x2, y2, colour);
+    setPointerVisible(1);
+}
+
+void fillBoxPointerOff(int x1, int y1, int x2, int y2, uint8_t colour) {
+    setPointerVisible(0);
+    fillBox(x1, y1, x2, y2, colour);
+    setPointerVisible(1);
+}

@@ -54,3 +54,8 @@ void animatePointer(int x, int y);
 // Puts the pointer back to its start: hidden at (0, 0), shape 1 selected
 // without touching the DAC.
 void resetPointer();
+
+// A frame and a filled box as drawFrame and fillBox draw them, with the
+// pointer hidden around the drawing; the pointer is visible afterwards.
+void drawFramePointerOff(int x1, int y1, int x2, int y2, uint8_t colour);
+void fillBoxPointerOff(int x1, int y1, int x2, int y2, uint8_t colour);

@@ -8,15 +8,16 @@
 #include "game/board_drawing.h"
 #include "game/match_effects.h"
 #include "game/power_up_counters.h"
+#include "game/screen_layout.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
-#include "shell/main_menu.h"
 #include "sound/speaker_effects.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
@@ -55,12 +56,6 @@ constexpr int PAIR_LABEL_X = 8, PAIR_LABEL_Y = 165;
 constexpr int MOVE_LABEL_X = 7, MOVE_LABEL_Y = 160;
 constexpr int LABEL_LENGTH = 3;
 constexpr uint8_t FLIP_FRONT = 223, FLIP_BACK = 224, FLIP_BACKGROUND = 0;
-
-// The face pixels the board fills with the picture, as (x, y).
-constexpr int PREVIEW_CORNERS[14][2] = {
-    {0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}, {19, 0},
-    {0, 25}, {19, 23}, {18, 24}, {19, 24}, {17, 25}, {18, 25}, {19, 25},
-};
 
 // The slot marks: two nested outlines inside each cell's piece.
 constexpr uint8_t SLOT_OUTER_COLOUR = 14, SLOT_INNER_COLOUR = 0;
@@ -144,7 +139,7 @@ void drawTilePreview() {
     uint8_t face[TILE_SLOT_SIZE];
     std::memcpy(face, residentTiles[ed.currentTile], sizeof face);
     if (bitmapWidth(face) != CELL_WIDTH || bitmapHeight(face) != CELL_HEIGHT) return;
-    for (const auto& corner : PREVIEW_CORNERS) bitmapPixels(face)[corner[1] * CELL_WIDTH + corner[0]] = 0;
+    for (const TilePixel& corner : TILE_CORNER_PIXELS) bitmapPixels(face)[corner.y * CELL_WIDTH + corner.x] = 0;
     setPointerVisible(0);
     putBitmap(PREVIEW_X, PREVIEW_Y, face);
     setPointerVisible(1);
@@ -184,7 +179,7 @@ void emptyCell(int cell) {
 
 void drawEditorFrame() {
     setPointerVisible(0);
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
@@ -377,11 +372,6 @@ void actOnCell(int cell) {
     else moveTile(cell);
 }
 
-void handleHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    else if (key == KEY_F2) toggleSound();
-}
-
 void resetEditorState() {
     ed.selection = EDITOR_TIME;
     ed.lastPlaced = NO_SELECTION;
@@ -402,7 +392,7 @@ void runEditorLoop() {
         }
         bool rightClick = key == KEY_NONE && event.right;
         if (rightClick || key == KEY_DELETE || key == KEY_ESCAPE) takeBackPending();
-        handleHotKey(key);
+        runHotKey(key, HOT_KEY_NO_MUSIC);
         bool keyPress = key == KEY_ENTER || key == KEY_SPACE;
         bool leftClick = key == KEY_NONE && event.left;
         if (!keyPress && !leftClick) continue;

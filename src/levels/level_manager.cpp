@@ -6,21 +6,23 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/play_mode.h"
 #include "import/import_dialog.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
+#include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
-#include "shell/main_menu.h"
-#include "shell/shell_flags.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
+
+int16_t lastLockedLevel = 27;
 
 namespace {
 
@@ -103,8 +105,8 @@ void resetLevelState(int16_t level, int16_t time) {
 // Loads a level as it is stored: the play mode's longer times and extra
 // power-ups must not end up in the file when the level is written back.
 int loadStoredLevel(int n) {
-    int16_t mode = playMode;
-    playMode = 0;
+    PlayMode mode = playMode;
+    playMode = PLAY_NORMAL;
     int result = loadLevel(n);
     playMode = mode;
     return result;
@@ -123,7 +125,7 @@ void drawManagerScreen() {
 void editCurrentLevel() {
     if (importPicture() == IMPORT_CONVERSION_FAILED) {
         showMessage(PLACE_CONVERSION_ERROR, TEXT_CONVERSION_ERROR);
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         setPointerVisible(0);
         putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
         setPointerVisible(1);
@@ -216,11 +218,6 @@ void changeLevelList(const ListChange& change) {
     else drawEditorScreen();
 }
 
-void handleHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    else if (key == KEY_F2) toggleSound();
-}
-
 // Acts on the selected item; false when the manager is to be left.
 bool actOn(int item) {
     switch (item) {
@@ -280,7 +277,7 @@ void runLevelManager() {
             manager.selection = managerSelectionAfterKey(manager.selection, key);
             if (manager.selection != manager.lastPlaced) placePointerAtSelection();
         }
-        handleHotKey(key);
+        runHotKey(key, HOT_KEY_NO_MUSIC);
         bool keyPress = key == KEY_ENTER || key == KEY_SPACE;
         bool leftClick = key == KEY_NONE && event.left;
         if (!keyPress && !leftClick) continue;

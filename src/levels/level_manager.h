@@ -4,6 +4,12 @@
 // first lastLockedLevel levels cannot be opened, inserted before or deleted.
 #pragma once
 
+#include <cstdint>
+
+// Levels 1..this cannot be edited: 27, or 0 when the command line unlocked
+// them all.
+extern int16_t lastLockedLevel;
+
 // Selections of the manager screen: the board cells 0..90, then these items.
 constexpr int MANAGER_INACTIVE = 91;
 constexpr int MANAGER_LEVEL_FIELD = 92;

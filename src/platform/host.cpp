@@ -1,4 +1,5 @@
-// The program's entry through a backend, the quit request and the test host.
+// The program's entry through a backend, the quit request and the headless
+// host for code run without a program.
 #include "platform/host.h"
 
 #include <atomic>
@@ -101,7 +102,7 @@ void checkQuit() {
     throw HostQuit{};
 }
 
-void startTestHost() {
+void startHeadlessHost() {
     installBackend(nullptr);
     resetQuitState();
     clearScript();
@@ -110,7 +111,7 @@ void startTestHost() {
     installBackend(createHeadlessBackend());
 }
 
-void stopTestHost() {
+void stopHeadlessHost() {
     installBackend(nullptr);
     clearScript();
     setAudioSource(nullptr);

@@ -1,21 +1,15 @@
 // The host behind the platform layer: a backend (a window with sound, or
 // headless with a virtual clock) and the program's entry through it.
-// Only the platform layer and the backends include this.
+// Game code does not include this: only the platform layer, the backends and
+// the entries of the programs that run on a host (src/shell/main.cpp, the
+// tools, the benchmarks, the fuzz targets and the tests) do. The game sees
+// the end of a run through platform/program_end.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Thrown from a poll or wait when the host asks the program to end (the
-// window was closed, the script said quit, the headless time ran out).
-// Thrown once; after that polls and waits return normally so that the
-// shutdown sequence can run.
-struct HostQuit {};
-
-// Thrown by dosExit.
-struct ProgramExit {
-    int status;
-};
+#include "platform/program_end.h"
 
 class HostBackend {
 public:
@@ -63,10 +57,13 @@ bool quitRequested();
 // Throws HostQuit if a quit was requested and not yet thrown.
 void checkQuit();
 
-// For unit tests: install a headless backend without running a program
-// (clock at 12:00:00 unless PAIRPIX_CLOCK says otherwise) and remove it.
-void startTestHost();
-void stopTestHost();
+// For the tools and tests that run the game's code without a window and
+// without a program run through runHosted: startHeadlessHost installs a
+// headless backend (its virtual clock at 12:00:00 unless PAIRPIX_CLOCK says
+// otherwise) with no script and the speaker silent; stopHeadlessHost removes
+// it and clears what it left.
+void startHeadlessHost();
+void stopHeadlessHost();
 
 // An environment variable, or the fallback.
 std::string hostEnv(const char* name, const char* fallback = "");

@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "game/board.h"
-#include "levels/level_file.h"
 #include "platform/dos_file.h"
+#include "resources/level_pictures.h"
 #include "ui/bitmap.h"
 #include "ui/scratch_buffer.h"
 
@@ -65,9 +64,9 @@ int openPicture(const char* name, int* width, int* height) {
     return handle;
 }
 
-int openLevelPicture(int* width, int* height) {
+int openLevelPicture(int level, int* width, int* height) {
     char name[LEVEL_PICTURE_NAME_SIZE];
-    levelPictureName(gameState.level, ".Z", name);
+    levelPictureName(level, ".Z", name);
     return openPicture(name, width, height);
 }
 
@@ -131,10 +130,10 @@ void buildFallbackBackdrop() {
     }
 }
 
-void prepareBackdrop() {
+void prepareBackdrop(int level) {
     int width = 0;
     int height = 0;
-    int handle = openLevelPicture(&width, &height);
+    int handle = openLevelPicture(level, &width, &height);
     if (handle < 0) {
         buildFallbackBackdrop();
         return;

@@ -1,7 +1,9 @@
 // The level picture behind the board: the level's picture file scaled into a
 // 275 x 200 bitmap of 64 grey shades (palette entries 105..168, taken from
 // the picture's green component), drawn at (45, 0) by its callers. Without a
-// usable picture it is a wall of tile faces.
+// usable picture it is a wall of tile faces. Stands on the archive format,
+// the levels' picture names, the DOS file layer, the bitmaps and the scratch
+// buffer.
 #pragma once
 
 #include <cstdint>
@@ -29,16 +31,16 @@ constexpr int BACKDROP_CHUNK_SIZE = 64000;
 // The header (mask included) of the picture opened last.
 extern ZEntryHeader levelPictureHeader;
 
-// Builds the backdrop of the current level (gameState.level): its picture,
-// or the wall of tile faces when the picture is missing or unusable.
-void prepareBackdrop();
+// Builds the backdrop of the given level: its picture, or the wall of tile
+// faces when the picture is missing or unusable.
+void prepareBackdrop(int level);
 
-// Opens the picture file of the current level ("PICTURES\<level>.Z") or the
+// Opens the picture file of the given level ("PICTURES\<level>.Z") or the
 // named one, reads its first entry's header into levelPictureHeader and
 // gives the open handle positioned at the entry's body (its palette for
 // kind 8, else its first row), or -1 when the file is missing, too short or
 // its size lies outside 50..3000 either way.
-int openLevelPicture(int* width, int* height);
+int openLevelPicture(int level, int* width, int* height);
 int openPicture(const char* name, int* width, int* height);
 
 // Fills shadeMap: for kind 8 from the green components of the stored (still

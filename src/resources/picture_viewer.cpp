@@ -11,8 +11,9 @@
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
-#include "shell/shell_flags.h"
 
+int16_t displayCardType = 0;
+uint8_t* pictureBands[4] = {nullptr, nullptr, nullptr, nullptr};
 ViewerPicture viewerPicture = {-1, {0, 0, 0, 0}, 0, 0};
 
 namespace {

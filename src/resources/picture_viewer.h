@@ -16,6 +16,16 @@
 
 #include "resources/z_archive.h"
 
+// The display card of "RESOURCE.CFG", 0..3 (0: none of the high-colour
+// cards); start-up reads it.
+extern int16_t displayCardType;
+
+// The viewer's four memory bands of PICTURE_BAND_SIZE bytes: start-up
+// reserves bands 0 and 1 and points 2 and 3 at the backdrop buffer and
+// scratchBuffer.
+constexpr int PICTURE_BAND_SIZE = 64000;
+extern uint8_t* pictureBands[4];
+
 // Pictures larger than this either way are refused.
 constexpr int VIEWER_MAX_WIDTH = 1280;
 constexpr int VIEWER_MAX_HEIGHT = 1024;

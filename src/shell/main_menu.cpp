@@ -1,21 +1,18 @@
 #include "shell/main_menu.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "game/board.h"
 #include "game/play_loop.h"
+#include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "levels/level_manager.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "shell/high_scores.h"
+#include "shell/menu_screen.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
-#include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 
@@ -31,22 +28,12 @@ constexpr MenuBand MENU_BANDS[MENU_ITEM_COUNT] = {
 };
 
 constexpr int16_t MOVE_TONE_HZ = 300;
-constexpr int16_t ACKNOWLEDGE_TONE_HZ = 600;
 constexpr float SHORT_TONE_SECONDS = 0.01f;
 
 // During a game the pointer may go anywhere its 2-pixel hot spot stays on
 // the screen.
 constexpr int GAME_POINTER_RIGHT = SCREEN_WIDTH - 2;
 constexpr int GAME_POINTER_BOTTOM = SCREEN_HEIGHT - 2;
-
-constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int DAC_BYTES = 256 * 3;
-constexpr const char* BOSS_PROMPT = "\nC:\\>";
-constexpr uint8_t ESC_CHARACTER = 27;
-
-// What the boss screen puts back: the DAC (the screen itself goes to
-// scratchBuffer) and the clip rectangle the mode set resets.
-uint8_t bossSavedDac[DAC_BYTES];
 
 void moveToItem(int item) { movePointer(MENU_SPOT_X, menuSpotY(item)); }
 
@@ -67,23 +54,16 @@ int selectionAfterKey(int selected, int key) {
     return selected;
 }
 
-void handleHotKey(int key) {
-    if (key == KEY_F10) bossScreen();
-    else if (key == KEY_F1) toggleMusic();
-    else if (key == KEY_F2) toggleSound();
-}
-
-// The acknowledgement of F1 and F2, heard even with the speaker sounds off.
-void acknowledgementTone() {
-    int16_t wasOn = soundOn;
-    soundOn = 1;
-    tone(ACKNOWLEDGE_TONE_HZ, SHORT_TONE_SECONDS, 1);
-    soundOn = wasOn;
+// A game that ended (not left with Esc) shows its score in the table.
+void showFinalScore() {
+    showTopTwenty(gameState.score);
+    gameState.score = 0;
+    gameState.inPlay = 0;
 }
 
 void playFromMenu(int selected) {
     setPointerRange(0, GAME_POINTER_RIGHT, 0, GAME_POINTER_BOTTOM);
-    playGame();
+    if (playGame() == GAME_ENDED) showFinalScore();
     gameState.score = 0;
     stopSong();
     drawMenuScreen();
@@ -96,15 +76,6 @@ void manageLevelsFromMenu(int selected) {
     runLevelManager();
     drawMenuScreen();
     moveToItem(selected);
-}
-
-// Reads keys without echo until Esc or F10; every other key is dropped.
-void waitAtPrompt() {
-    for (;;) {
-        uint8_t character = dosReadChar();
-        if (character == ESC_CHARACTER) return;
-        if (character == 0 && dosReadChar() == SCAN_F10) return;
-    }
 }
 
 }  // namespace
@@ -132,7 +103,7 @@ void mainMenu() {
             selected = selectionAfterKey(selected, key);
             moveToItem(selected);
         }
-        handleHotKey(key);
+        runHotKey(key, songForLevel(gameState.level));
         if (!event.left && key != KEY_ENTER) continue;
         int y = key == KEY_ENTER ? pointerState.requestedY : event.y;
         int chosen = menuItemAt(y);
@@ -142,37 +113,4 @@ void mainMenu() {
         if (chosen == MENU_PLAY) playFromMenu(selected);
         else manageLevelsFromMenu(selected);
     }
-}
-
-void toggleMusic() {
-    acknowledgementTone();
-    if (musicOn == 1) {
-        musicOn = 0;
-        stopSong();
-        return;
-    }
-    musicOn = 1;
-    if (loadSong(songForLevel(gameState.level)) == 0) playSong();
-}
-
-void toggleSound() {
-    acknowledgementTone();
-    soundOn = soundOn == 1 ? 0 : 1;
-}
-
-void bossScreen() {
-    if (musicOn == 1) stopSong();
-    std::memcpy(scratchBuffer, vgaWindow(), SCREEN_BYTES);
-    getDacBlock(0, 256, bossSavedDac);
-    ClipRect savedClip = screenDriver.clipRect;
-
-    setVideoMode(CARD_VGA, MODE_TEXT);
-    dosWriteString(BOSS_PROMPT);
-    waitAtPrompt();
-
-    setVideoMode(CARD_VGA, MODE_GRAPHICS);
-    screenDriver.clipRect = savedClip;
-    setDacBlock(0, 256, bossSavedDac);
-    std::memcpy(vgaWindow(), scratchBuffer, SCREEN_BYTES);
-    if (musicOn == 1) playSong();
 }

@@ -1,13 +1,10 @@
-// The main menu, the outer loop of the program, and the hot keys that work
-// on every screen: F1 music, F2 sound, F10 the boss screen.
+// The main menu, the outer loop of the program: it starts the games, shows
+// the final score of a game that ended in the high-score table, opens the
+// level manager, and offers the hot keys F1, F2 and F10 (input/hot_keys.h).
 #pragma once
 
 // Runs the menu until the player chooses to quit.
 void mainMenu();
-
-void toggleMusic();  // F1
-void toggleSound();  // F2
-void bossScreen();   // F10: a plain command prompt until a key, then all back as it was
 
 // The three items of the menu picture, top to bottom.
 constexpr int MENU_PLAY = 0;

@@ -8,32 +8,30 @@
 
 #include "game/board.h"
 #include "game/demonstration.h"
+#include "game/play_mode.h"
 #include "input/input.h"
 #include "input/keyboard_hook.h"
 #include "input/pointer.h"
-#include "levels/level_change.h"
-#include "levels/level_file.h"
+#include "game/level_change.h"
+#include "game/level_file.h"
+#include "levels/level_manager.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
-#include "platform/host.h"
 #include "platform/mouse.h"
+#include "platform/program_end.h"
 #include "platform/random.h"
 #include "resources/backdrop.h"
+#include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
-#include "shell/shell_flags.h"
+#include "shell/title.h"
 #include "sound/delay.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 
-constexpr int16_t PLAY_NORMAL = 0;
-constexpr int16_t PLAY_DOUBLE_TIME = 1;
-constexpr int16_t PLAY_FOUR_TIMES = 2;
-constexpr int16_t PLAY_ALL_TIME = 3;
 constexpr int16_t LOCKED_LEVELS = 27;
 constexpr int16_t HIGHEST_CARD_TYPE = 3;
 constexpr int TITLE_SONG = 4;

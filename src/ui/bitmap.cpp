@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "input/pointer.h"
 #include "ui/screen_driver.h"
 
 namespace {
@@ -113,16 +112,4 @@ void fillBox(int x1, int y1, int x2, int y2, uint8_t colour) {
     uint8_t line[SCREEN_WIDTH];
     std::memset(line, colour, sizeof line);
     for (int y = y1; y <= y2; y++) copyRowToScreen(x1, y, x2 - x1 + 1, line);
-}
-
-void drawFramePointerOff(int x1, int y1, int x2, int y2, uint8_t colour) {
-    setPointerVisible(0);
-    drawFrame(x1, y1, x2, y2, colour);
-    setPointerVisible(1);
-}
-
-void fillBoxPointerOff(int x1, int y1, int x2, int y2, uint8_t colour) {
-    setPointerVisible(0);
-    fillBox(x1, y1, x2, y2, colour);
-    setPointerVisible(1);
 }

@@ -47,8 +47,3 @@ void stampShape(uint8_t* destination, const uint8_t* source, int x, int y);
 // inclusive, in either order.
 void drawFrame(int x1, int y1, int x2, int y2, uint8_t colour);
 void fillBox(int x1, int y1, int x2, int y2, uint8_t colour);
-
-// The same with the mouse pointer hidden around the drawing; the pointer is
-// visible afterwards.
-void drawFramePointerOff(int x1, int y1, int x2, int y2, uint8_t colour);
-void fillBoxPointerOff(int x1, int y1, int x2, int y2, uint8_t colour);

@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "game/board.h"
-#include "game/countdown.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "sound/speaker_effects.h"
 #include "ui/bitmap.h"
 #include "ui/font.h"
 #include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
 
 namespace {
 
@@ -49,7 +47,7 @@ void restoreUnderBox(int x, int y) {
 
 // ---- Entry fields ----
 
-enum class EntryKind { Number, Code, TimedCode };
+enum class EntryKind { Number, Code };
 
 int cellX(int x, int i) { return x + GLYPH_ADVANCE * i; }
 
@@ -61,14 +59,11 @@ void flipCell(int x, int y, int i, char from, char to) {
 
 void showWaitingCell(int x, int y, int i) { flipCell(x, y, i, WAITING_MARK, WAITING_MARK); }
 
-// Waits for a character; the timed kind keeps the countdown going and gives
-// false when the time has run out.
-bool waitForEntryKey(EntryKind kind) {
+// Waits for a character; with stillRunning given, false as soon as it says
+// false.
+bool waitForEntryKey(bool (*stillRunning)()) {
     for (;;) {
-        if (kind == EntryKind::TimedCode) {
-            tickCountdown();
-            if (gameState.timeLeft < 1) return false;
-        }
+        if (stillRunning && !stillRunning()) return false;
         if (dosCharWaiting()) return true;
     }
 }
@@ -98,7 +93,7 @@ int32_t finishEntry(EntryKind kind, const char* buffer) {
     return kind == EntryKind::Number ? decimalValue(buffer) : 0;
 }
 
-int32_t runEntry(int x, int y, int n, char* buffer, EntryKind kind) {
+int32_t runEntry(int x, int y, int n, char* buffer, EntryKind kind, bool (*stillRunning)() = nullptr) {
     buffer[0] = '\0';
     if (n < 1) return 0;
     setPointerVisible(0);
@@ -107,7 +102,7 @@ int32_t runEntry(int x, int y, int n, char* buffer, EntryKind kind) {
     showWaitingCell(x, y, 0);
     int i = 0;
     for (;;) {
-        if (!waitForEntryKey(kind)) {
+        if (!waitForEntryKey(stillRunning)) {
             setPointerVisible(1);
             return -1;
         }
@@ -208,13 +203,12 @@ int enterCode(int x, int y, int length, char* buffer) {
     return static_cast<int>(runEntry(x, y, length, buffer, EntryKind::Code));
 }
 
-int enterCodeTimed(int x, int y, int length, char* buffer) {
-    return static_cast<int>(runEntry(x, y, length, buffer, EntryKind::TimedCode));
+int enterCodeTimed(int x, int y, int length, char* buffer, bool (*stillRunning)()) {
+    return static_cast<int>(runEntry(x, y, length, buffer, EntryKind::Code, stillRunning));
 }
 
 void putBiosChar(int column, int row, char ch, uint8_t colour, uint8_t second) {
-    biosSetCursor(row, column);
-    biosWriteChar(static_cast<uint8_t>(ch), colour, second, 1);
+    putCharacterCell(column, row, static_cast<uint8_t>(ch), colour, second);
 }
 
 void putBiosText(int column, int row, const char* text, uint8_t colour, uint8_t second) {

@@ -1,7 +1,7 @@
 // Dialog boxes and text entry: the one-line message box (a notice, a yes/no
 // question or a banner left on the screen), the static framed label, the
 // fixed-length entry fields that echo each character with the flip (digits;
-// letters and digits; letters and digits with the level countdown running)
+// letters and digits; letters and digits while something else runs)
 // and the free line editor that echoes through the BIOS character output.
 // All of them are modal. The message box keeps the screen under itself in
 // scratchBuffer.
@@ -110,9 +110,10 @@ int32_t enterNumber(int x, int y, int digits);
 // were typed, -1 for Esc. A length below 1 gives an empty text at once.
 int enterCode(int x, int y, int length, char* buffer);
 
-// As enterCode while the level countdown keeps running; also -1 as soon as
-// the remaining time of the game drops below 1.
-int enterCodeTimed(int x, int y, int length, char* buffer);
+// As enterCode while something else keeps running: while no key is
+// waiting, stillRunning is called before every look for one, and the entry
+// gives -1 as soon as it says false.
+int enterCodeTimed(int x, int y, int length, char* buffer, bool (*stillRunning)());
 
 // ---- BIOS text cells ---------------------------------------------------------------------
 

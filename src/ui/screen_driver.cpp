@@ -66,6 +66,19 @@ void copyRowFromScreen(int x, int y, int length, uint8_t* destination) {
     std::memcpy(destination + skip, pixelAddress(x, y), static_cast<size_t>(length));
 }
 
+void saveWholeScreen(uint8_t* destination) {
+    if (pixelMemoryShown()) std::memcpy(destination, pixelAddress(0, 0), SCREEN_BYTES);
+}
+
+void restoreWholeScreen(const uint8_t* source) {
+    if (pixelMemoryShown()) std::memcpy(pixelAddress(0, 0), source, SCREEN_BYTES);
+}
+
+void putCharacterCell(int column, int row, uint8_t character, uint8_t colour, uint8_t background) {
+    biosSetCursor(row, column);
+    biosWriteChar(character, colour, background, 1);
+}
+
 void setDacBlock(int first, int count, const uint8_t* rgb) { biosSetDacBlock(first, count, rgb); }
 
 void getDacBlock(int first, int count, uint8_t* rgb) { biosGetDacBlock(first, count, rgb); }

@@ -1,7 +1,9 @@
 // The video driver: the only code outside the picture viewer that touches
 // the display memory and the video BIOS. It sets the 320 x 200 graphics mode
 // with 256 colours or text mode, writes single pixels and whole rows clipped
-// to the clip rectangle, and passes palette data to the DAC.
+// to the clip rectangle, copies the whole screen out and back, writes
+// characters of the BIOS font into their cells, and passes palette data to
+// the DAC.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,18 @@ void setVideoMode(int16_t card, int16_t mode);
 void putPixel(int x, int y, uint8_t colour);
 void copyRowToScreen(int x, int y, int length, const uint8_t* source);
 void copyRowFromScreen(int x, int y, int length, uint8_t* destination);
+
+// The whole screen, SCREEN_BYTES bytes row by row, copied out and back in,
+// the clip rectangle aside; in text mode as the rows above.
+constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
+void saveWholeScreen(uint8_t* destination);
+void restoreWholeScreen(const uint8_t* source);
+
+// One character of the BIOS font in the cell at (column, row), through the
+// video BIOS: in graphics mode an 8 x 8 cell of the 40 x 25 grid in `colour`
+// on `background`, in text mode with `colour` as its attribute. The BIOS
+// cursor is left on the cell; the clip rectangle does not count.
+void putCharacterCell(int column, int row, uint8_t character, uint8_t colour, uint8_t background);
 
 // Palette data: red, green, blue per entry, each 0..63.
 void setDacBlock(int first, int count, const uint8_t* rgb);

@@ -1,8 +1,7 @@
-// The screens whose layout is fixed and the small effects several screens
-// share: the fade-in of a palette, the pressed look of a screen button, the
-// main menu picture, the frames of the play screen and of the level manager,
-// the text field over the top strip, and the title sequence shown once at
-// start-up.
+// The small effects several screens share: the fade-in of a palette, the
+// pressed look of a screen button and the text field over the top strip.
+// Stand on the video driver, the bitmaps, the dialogs, the pointer and the
+// speaker.
 #pragma once
 
 #include <cstdint>
@@ -31,20 +30,6 @@ void buttonPressEffect(int x1, int y1, int x2, int y2);
 // 166. `pressed` holds as many bytes as `saved`.
 void makePressedLook(const uint8_t* saved, uint8_t* pressed);
 
-// The main menu picture (entry 71) without changing the palette; pointer
-// shape 1.
-void drawMenuScreen();
-
-// The play screen: a fresh backdrop, the left panel (entries 49 and 50), the
-// board with its timers reset and open gates closed, the pips and the score,
-// level, time and password fields.
-void drawPlayScreen();
-
-// The level manager's frame: a fresh backdrop, the panel (entries 51 and
-// 52), level number, time allowance, password and pips. The caller draws the
-// board.
-void drawEditorScreen();
-
 // A text field over the strip at the top of the play area, 240 x 16 from
 // (50, 4): with the pointer hidden the strip is saved in scratchBuffer, the
 // label drawn one pixel lower, and the player types into `buffer` with
@@ -52,26 +37,3 @@ void drawEditorScreen();
 // comes back and the pointer is shown.
 constexpr int TOP_STRIP_X = 50, TOP_STRIP_Y = 4, TOP_STRIP_WIDTH = 240, TOP_STRIP_HEIGHT = 16;
 void editTopStripField(const char* label, int column, int row, char* buffer, int visibleWidth, int maxLength);
-
-// The title: the picture (entry 73) fades in, its lettering shimmers
-// through random hues and the two banners (entries 75 and 76) scroll along
-// its bottom until a key is pressed; keys typed before the banners start are
-// dropped. Ends with the screen black and the title's palette in the DAC.
-// Without a 320 x 200 title picture it only leaves the DAC black.
-constexpr int TITLE_PICTURE_ENTRY = 73;
-constexpr int TITLE_OVERLAY_ENTRY = 74;
-constexpr int TITLE_FIRST_BANNER_ENTRY = 75;
-constexpr int TITLE_SECOND_BANNER_ENTRY = 76;
-constexpr uint8_t TITLE_LETTERING_COLOUR = 12;
-void runTitleSequence();
-
-// The lettering's colour changes at every step of the title to a random hue
-// but keeps one brightness (luma 0.299 R + 0.587 G + 0.114 B of
-// LETTERING_LUMA on the DAC's 0..63), so that it shimmers and never flashes
-// between dark and light. The colour of a hue 0..359 (0 red, 120 green,
-// 240 blue; others taken modulo 360): as saturated as that brightness allows.
-constexpr int LETTERING_LUMA = 40;
-struct DacColour {
-    uint8_t red, green, blue;
-};
-DacColour letteringColourOfHue(int hue);

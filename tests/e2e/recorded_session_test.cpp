@@ -6,32 +6,21 @@
 // takes them from the recording.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sdl/run_program.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string fileText(const fs::path& path) {
-    std::vector<char> bytes = fileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // Whether any 16-bit sample after the 44-byte header is not silence.
-bool hasSound(const std::vector<char>& wav) {
+bool hasSound(const std::vector<uint8_t>& wav) {
     for (size_t i = 44; i + 1 < wav.size(); i += 2) {
         if (wav[i] != 0 || wav[i + 1] != 0) return true;
     }
@@ -49,27 +38,24 @@ const char* const SESSION =
     "key f7\nwait 2500\nshot pairs.png\nkey right\nkey right\nkey enter\nwait 800\n"
     "key esc\nwait 2500\nshot back.png\nkey down\nwait 200\nkey down\nwait 200\nkey enter\nwait 5000\n";
 
-class RecordedSession : public ::testing::Test {
+class RecordedSession : public ScratchFolderTest {
 protected:
     void SetUp() override {
         fs::path data = PAIRPIX_DATA_DIR;
         if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated RESOURCE.Z in " << data;
-        std::string pattern = (fs::temp_directory_path() / "pairpix-recorded-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-recorded-"));
         for (const char* name : {"first", "second"}) {
-            fs::create_directories(root / name);
-            fs::copy(data, root / name, fs::copy_options::recursive);
+            fs::create_directories(folder / name);
+            fs::copy(data, folder / name, fs::copy_options::recursive);
         }
     }
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-    }
+    void TearDown() override { leaveScratchFolder(); }
 
-    ProgramResult run(const std::string& folder, const EnvironmentSettings& settings) {
+    // The program started in the named folder below the scratch folder.
+    ProgramResult run(const std::string& name, const EnvironmentSettings& settings) {
         EnvironmentSettings environment = {{"PAIRPIX_VIDEO", "headless"}, {"PAIRPIX_TIME_LIMIT", "120"}};
         environment.insert(environment.end(), settings.begin(), settings.end());
-        return runProgram(PAIRPIX_BIN, {}, environment, (root / folder).string(), 120.0);
+        return runProgram(PAIRPIX_BIN, {}, environment, (folder / name).string(), 120.0);
     }
 
     static void expectCleanEnd(const ProgramResult& result) {
@@ -78,64 +64,62 @@ protected:
         ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.errors;
         EXPECT_EQ(result.status, 0) << result.errors;
     }
-
-    fs::path root;
 };
 
 TEST_F(RecordedSession, PlayingTheRecordingBackGivesTheSameSoundScreensAndFiles) {
-    std::ofstream(root / "session.script") << SESSION;
-    expectCleanEnd(run("first", {{"PAIRPIX_SCRIPT", (root / "session.script").string()},
-                                 {"PAIRPIX_RECORD", (root / "first.script").string()},
-                                 {"PAIRPIX_WAV", (root / "first.wav").string()},
+    std::ofstream(folder / "session.script") << SESSION;
+    expectCleanEnd(run("first", {{"PAIRPIX_SCRIPT", (folder / "session.script").string()},
+                                 {"PAIRPIX_RECORD", (folder / "first.script").string()},
+                                 {"PAIRPIX_WAV", (folder / "first.wav").string()},
                                  {"PAIRPIX_SEED", "4242"},
                                  {"PAIRPIX_CLOCK", "23:59:30"}}));
-    std::string recording = fileText(root / "first.script");
+    std::string recording = readText(folder / "first.script");
     ASSERT_NE(recording.find("clock 23:59:30\n"), std::string::npos) << recording;
     ASSERT_NE(recording.find("seed 4242\n"), std::string::npos) << recording;
 
-    expectCleanEnd(run("second", {{"PAIRPIX_SCRIPT", (root / "first.script").string()},
-                                  {"PAIRPIX_RECORD", (root / "second.script").string()},
-                                  {"PAIRPIX_WAV", (root / "second.wav").string()}}));
+    expectCleanEnd(run("second", {{"PAIRPIX_SCRIPT", (folder / "first.script").string()},
+                                  {"PAIRPIX_RECORD", (folder / "second.script").string()},
+                                  {"PAIRPIX_WAV", (folder / "second.wav").string()}}));
 
-    std::vector<char> firstSound = fileBytes(root / "first.wav");
+    std::vector<uint8_t> firstSound = readBytes(folder / "first.wav");
     EXPECT_TRUE(hasSound(firstSound));
     EXPECT_GT(firstSound.size(), 44u + 2u * 44100u * 15u) << "shorter than the session";
-    EXPECT_TRUE(fileBytes(root / "second.wav") == firstSound) << "the sound differs";
+    EXPECT_TRUE(readBytes(folder / "second.wav") == firstSound) << "the sound differs";
     for (const char* shot : SHOTS) {
-        std::vector<char> first = fileBytes(root / "first" / shot);
+        std::vector<uint8_t> first = readBytes(folder / "first" / shot);
         EXPECT_FALSE(first.empty()) << shot;
-        EXPECT_TRUE(fileBytes(root / "second" / shot) == first) << shot << " differs";
+        EXPECT_TRUE(readBytes(folder / "second" / shot) == first) << shot << " differs";
     }
-    EXPECT_NE(fileBytes(root / "first" / "play.png"), fileBytes(root / "first" / "pairs.png"));
+    EXPECT_NE(readBytes(folder / "first" / "play.png"), readBytes(folder / "first" / "pairs.png"));
     for (const char* file : {"RESOURCE.LVL", "RESOURCE.HI"}) {
-        EXPECT_EQ(fs::exists(root / "first" / file), fs::exists(root / "second" / file)) << file;
-        EXPECT_TRUE(fileBytes(root / "first" / file) == fileBytes(root / "second" / file)) << file;
+        EXPECT_EQ(fs::exists(folder / "first" / file), fs::exists(folder / "second" / file)) << file;
+        EXPECT_TRUE(readBytes(folder / "first" / file) == readBytes(folder / "second" / file)) << file;
     }
-    EXPECT_EQ(fileText(root / "second.script"), recording);
+    EXPECT_EQ(readText(folder / "second.script"), recording);
 }
 
 // Started outside any game folder, the game plays in the player's folder;
 // the recording named relative to where it was started lands there, and
 // plays back from there the same way.
 TEST_F(RecordedSession, ARelativeRecordingIsWrittenInTheFolderTheGameWasStartedIn) {
-    fs::create_directories(root / "start");
-    std::ofstream(root / "start" / "session.script") << "wait 2500\nkey space\nwait 1500\nshot "
-                                                     << (root / "menu.png").string() << "\nquit\n";
-    EnvironmentSettings settings = {{"PAIRPIX_HOME", (root / "player").string()},
+    fs::create_directories(folder / "start");
+    std::ofstream(folder / "start" / "session.script") << "wait 2500\nkey space\nwait 1500\nshot "
+                                                       << (folder / "menu.png").string() << "\nquit\n";
+    EnvironmentSettings settings = {{"PAIRPIX_HOME", (folder / "player").string()},
                                     {"PAIRPIX_SCRIPT", "session.script"},
                                     {"PAIRPIX_RECORD", "session.record"}};
     expectCleanEnd(run("start", settings));
-    std::string recording = fileText(root / "start" / "session.record");
+    std::string recording = readText(folder / "start" / "session.record");
     EXPECT_NE(recording.find("\nkey space\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("\nquit\n"), std::string::npos) << recording;
-    EXPECT_FALSE(fs::exists(root / "player" / "session.record"));
-    fs::rename(root / "menu.png", root / "recorded menu.png");
+    EXPECT_FALSE(fs::exists(folder / "player" / "session.record"));
+    fs::rename(folder / "menu.png", folder / "recorded menu.png");
 
     settings[1].second = "session.record";
     settings[2].second = "played.record";
     expectCleanEnd(run("start", settings));
-    EXPECT_EQ(fileText(root / "start" / "played.record"), recording);
-    EXPECT_TRUE(fileBytes(root / "menu.png") == fileBytes(root / "recorded menu.png"));
+    EXPECT_EQ(readText(folder / "start" / "played.record"), recording);
+    EXPECT_TRUE(readBytes(folder / "menu.png") == readBytes(folder / "recorded menu.png"));
 }
 
 }  // namespace

@@ -3,25 +3,19 @@
 // the frames of the run with one, and the recording holds the music.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sdl/run_program.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Title, menu, a game with clicks on the board, the music switched off and
 // on again, a shot every few seconds into the folder given.
@@ -41,36 +35,31 @@ std::string gameScript(const fs::path& shots) {
     return script + "wait 4000\nshot " + (shots / (std::to_string(shot) + ".png")).string() + "\n";
 }
 
-class RecordingEndToEnd : public ::testing::Test {
+class RecordingEndToEnd : public ScratchFolderTest {
 protected:
     void SetUp() override {
         fs::path data = PAIRPIX_DATA_DIR;
         if (!fs::exists(data / "RESOURCE.MUS")) GTEST_SKIP() << "no generated data in " << data;
-        root = fs::temp_directory_path() / ("pairpix_recording_e2e_" + std::to_string(getpid()));
-        fs::remove_all(root);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_recording_e2e_"));
         for (const char* run : {"silent", "recorded"}) {
-            fs::create_directories(root / run / "shots");
-            fs::copy(data, root / run / "game", fs::copy_options::recursive);
+            fs::create_directories(folder / run / "shots");
+            fs::copy(data, folder / run / "game", fs::copy_options::recursive);
         }
     }
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-    }
+    void TearDown() override { leaveScratchFolder(); }
 
     ProgramResult run(const std::string& name, bool record) {
-        fs::path folder = root / name;
+        fs::path runFolder = folder / name;
         {
-            std::ofstream out(folder / "script.txt");
-            out << gameScript(folder / "shots");
+            std::ofstream out(runFolder / "script.txt");
+            out << gameScript(runFolder / "shots");
         }
         EnvironmentSettings settings = {{"PAIRPIX_VIDEO", "headless"},
-                                        {"PAIRPIX_SCRIPT", (folder / "script.txt").string()},
+                                        {"PAIRPIX_SCRIPT", (runFolder / "script.txt").string()},
                                         {"PAIRPIX_TIME_LIMIT", "60"}};
-        if (record) settings.push_back({"PAIRPIX_WAV", (folder / "run.wav").string()});
-        return runProgram(PAIRPIX_BIN, {}, settings, (folder / "game").string(), 120.0);
+        if (record) settings.push_back({"PAIRPIX_WAV", (runFolder / "run.wav").string()});
+        return runProgram(PAIRPIX_BIN, {}, settings, (runFolder / "game").string(), 120.0);
     }
-
-    fs::path root;
 };
 
 TEST_F(RecordingEndToEnd, ARunWithoutARecordingShowsTheSameFramesAsOneWith) {
@@ -81,16 +70,16 @@ TEST_F(RecordingEndToEnd, ARunWithoutARecordingShowsTheSameFramesAsOneWith) {
         EXPECT_EQ(result->status, 0) << result->errors;
     }
     int shots = 0;
-    for (const auto& entry : fs::directory_iterator(root / "recorded" / "shots")) {
-        fs::path twin = root / "silent" / "shots" / entry.path().filename();
+    for (const auto& entry : fs::directory_iterator(folder / "recorded" / "shots")) {
+        fs::path twin = folder / "silent" / "shots" / entry.path().filename();
         ASSERT_TRUE(fs::exists(twin)) << twin;
-        EXPECT_TRUE(fileText(entry.path()) == fileText(twin)) << entry.path().filename();
+        EXPECT_TRUE(readText(entry.path()) == readText(twin)) << entry.path().filename();
         ++shots;
     }
     EXPECT_EQ(shots, 5);
 
     // The music was playing: the recording is loud for much of the time.
-    std::string wav = fileText(root / "recorded" / "run.wav");
+    std::string wav = readText(folder / "recorded" / "run.wav");
     ASSERT_GT(wav.size(), 44u + 2u * 44100 * 30);
     size_t loud = 0, samples = (wav.size() - 44) / 2;
     for (size_t i = 0; i < samples; ++i) {

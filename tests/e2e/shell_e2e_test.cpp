@@ -3,51 +3,39 @@
 // the quit item and when the window is closed in the middle of the menu.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sdl/run_program.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class ShellEndToEnd : public ::testing::Test {
+class ShellEndToEnd : public ScratchFolderTest {
 protected:
     void SetUp() override {
         fs::path data = PAIRPIX_DATA_DIR;
         if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated RESOURCE.Z in " << data;
-        directory = fs::temp_directory_path() /
-                    ("pairpix_shell_e2e_" + std::to_string(getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::copy(data, directory, fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_shell_e2e_"));
+        fs::copy(data, folder, fs::copy_options::recursive);
     }
-    void TearDown() override {
-        if (!directory.empty()) fs::remove_all(directory);
-    }
+    void TearDown() override { leaveScratchFolder(); }
 
     ProgramResult run(const std::string& script) {
         {
-            std::ofstream out(directory / "script.txt");
+            std::ofstream out(folder / "script.txt");
             out << script;
         }
         return runProgram(PAIRPIX_BIN, {},
                           {{"PAIRPIX_VIDEO", "headless"},
-                           {"PAIRPIX_SCRIPT", (directory / "script.txt").string()},
+                           {"PAIRPIX_SCRIPT", (folder / "script.txt").string()},
                            {"PAIRPIX_TIME_LIMIT", "120"}},
-                          directory.string(), 60.0);
+                          folder.string(), 60.0);
     }
 
     static void expectCleanEnd(const ProgramResult& result) {
@@ -57,7 +45,6 @@ protected:
         EXPECT_EQ(result.status, 0) << result.errors;
     }
 
-    fs::path directory;
 };
 
 // The shot after the quit item is never taken: the program ended there and
@@ -67,25 +54,25 @@ TEST_F(ShellEndToEnd, TitleEndsAtAKeyAndTheQuitItemEndsTheProgram) {
         "wait 3000\nshot title.png\nkey space\nwait 2000\nkey space\nwait 1500\nshot menu.png\n"
         "key down\nwait 200\nkey down\nwait 200\nkey enter\nwait 5000\nshot after.png\n");
     expectCleanEnd(result);
-    ASSERT_TRUE(fs::exists(directory / "title.png"));
-    ASSERT_TRUE(fs::exists(directory / "menu.png"));
-    EXPECT_NE(fileBytes(directory / "title.png"), fileBytes(directory / "menu.png"));
-    EXPECT_FALSE(fs::exists(directory / "after.png"));
-    EXPECT_TRUE(fs::exists(directory / "RESOURCE.LVL"));  // open while the menu ran
+    ASSERT_TRUE(fs::exists(folder / "title.png"));
+    ASSERT_TRUE(fs::exists(folder / "menu.png"));
+    EXPECT_NE(readBytes(folder / "title.png"), readBytes(folder / "menu.png"));
+    EXPECT_FALSE(fs::exists(folder / "after.png"));
+    EXPECT_TRUE(fs::exists(folder / "RESOURCE.LVL"));  // open while the menu ran
 }
 
 TEST_F(ShellEndToEnd, ClosingTheWindowInTheMenuEndsCleanly) {
-    bool hadLevels = fs::exists(directory / "RESOURCE.LVL");
-    std::vector<char> levels = hadLevels ? fileBytes(directory / "RESOURCE.LVL") : std::vector<char>();
+    bool hadLevels = fs::exists(folder / "RESOURCE.LVL");
+    std::vector<uint8_t> levels = hadLevels ? readBytes(folder / "RESOURCE.LVL") : std::vector<uint8_t>();
     ProgramResult result = run("wait 3000\nkey space\nwait 2000\nkey space\nwait 1500\nshot menu.png\nkey down\nwait 100\nquit\n"
                                "wait 5000\nshot after.png\n");
     expectCleanEnd(result);
-    EXPECT_TRUE(fs::exists(directory / "menu.png"));
-    EXPECT_FALSE(fs::exists(directory / "after.png"));
+    EXPECT_TRUE(fs::exists(folder / "menu.png"));
+    EXPECT_FALSE(fs::exists(folder / "after.png"));
     if (hadLevels) {
-        EXPECT_EQ(fileBytes(directory / "RESOURCE.LVL"), levels);
+        EXPECT_EQ(readBytes(folder / "RESOURCE.LVL"), levels);
     }
-    EXPECT_FALSE(fs::exists(directory / "RESOURCE.HI"));  // no game ended
+    EXPECT_FALSE(fs::exists(folder / "RESOURCE.HI"));  // no game ended
 }
 
 }  // namespace

@@ -1,28 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "sdl/run_program.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
-    fs::path directory = fs::temp_directory_path() / ("pairpix_e2e_" + std::to_string(getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+class StartupEndToEnd : public ScratchFolderTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_e2e_")); }
+    void TearDown() override { leaveScratchFolder(); }
+};
+
+TEST_F(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
 
     // The folder is the player's folder and the built-in data set at once, so
     // nothing is copied into it.
     ProgramResult result = runProgram(PAIRPIX_BIN, {},
                                       {{"PAIRPIX_VIDEO", "headless"},
-                                       {"PAIRPIX_HOME", directory.string()},
-                                       {"PAIRPIX_DATA", directory.string()}},
-                                      directory.string(), 60.0);
+                                       {"PAIRPIX_HOME", folder.string()},
+                                       {"PAIRPIX_DATA", folder.string()}},
+                                      folder.string(), 60.0);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.errors;
@@ -33,8 +36,7 @@ TEST(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
     ASSERT_GE(result.output.size(), message.size());
     EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message) << result.output;
     // Nothing was written into the directory.
-    EXPECT_TRUE(fs::is_empty(directory));
-    fs::remove_all(directory);
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,16 +20,13 @@
 #include "../../fuzz/targets/script.h"
 #include "../../fuzz/targets/z_archive.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 using FuzzBody = int (*)(const uint8_t*, size_t);
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The files of fuzz/<kind>/<target>/ in name order (none when it is missing).
 std::vector<fs::path> inputsOf(const std::string& kind, const std::string& target) {

@@ -159,11 +159,11 @@ void randomBoard(std::mt19937& rng, double emptyShare) {
 class Connection : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         std::memset(cellTimers, 0, sizeof cellTimers);
         fillBoard(EMPTY);
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 };
 
 // ---- Agreement with the model on random boards ------------------------------

@@ -2,24 +2,30 @@
 
 #include "game/board.h"
 #include "game/countdown.h"
+#include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
 #include "platform/speaker.h"
 #include "sound/speaker_effects.h"
+#include "ui/dialog.h"
 #include "ui/screen_driver.h"
+
+#include "support/test_host.h"
 
 namespace {
 
 class CountdownTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
         resetGameState();
         soundOn = 1;
         clearSpeaker();
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 
     // Keeps calling tickCountdown until `units` units have passed; gives the
     // number of 400 Hz clicks heard meanwhile.
@@ -82,6 +88,49 @@ TEST_F(CountdownTest, BonusCountsTimeThenPowerUps) {
     awardLevelBonus();
     EXPECT_EQ(gameState.score, 900);
     for (int16_t count : gameState.powerUps) EXPECT_EQ(count, 0);
+}
+
+// A code typed while the level runs: the entry waits on countdownRunning.
+class TimedEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startMouseTestHost();
+        clearScript();
+        soundOn = 1;
+        resetGameState();
+        clearSpeaker();
+    }
+    void TearDown() override {
+        clearScript();
+        clearKeyboard();
+        stopMouseTestHost();
+    }
+};
+
+TEST_F(TimedEntryTest, TimedCodeRunsTheCountdownAndGivesUpWhenTimeRunsOut) {
+    gameState.timeLeft = 100;
+    restartCountdown();
+    installScriptFromNow("wait 3000\ntype ab12\n");
+    char buffer[5];
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, countdownRunning), 0);
+    EXPECT_STREQ(buffer, "AB12");
+    EXPECT_LT(gameState.timeLeft, 100);
+    EXPECT_GE(gameState.timeLeft, 96);
+
+    // The player hesitates: the time runs out and the entry gives up.
+    gameState.timeLeft = 2;
+    restartCountdown();
+    double start = hostSeconds();
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, countdownRunning), -1);
+    EXPECT_EQ(gameState.timeLeft, 0);
+    EXPECT_GE(hostSeconds() - start, 1.5);
+    EXPECT_LT(hostSeconds() - start, 3.0);
+    EXPECT_EQ(pointerVisible, 1);
+
+    // The untimed entry ignores the clock.
+    gameState.timeLeft = 0;
+    for (char ch : {'w', 'x', 'y', 'z'}) enterCharacter(ch);
+    EXPECT_EQ(enterCode(4, 136, 4, buffer), 0);
 }
 
 }  // namespace

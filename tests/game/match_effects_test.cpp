@@ -5,7 +5,6 @@
 #include "game/match_effects.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include "game/board_drawing.h"
 #include "game/connection.h"
 #include "game/countdown.h"
+#include "game/play_screen.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -27,12 +27,13 @@
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -159,15 +160,11 @@ std::array<int, 4> cellBox(int column, int row) {
 void put(int column, int row, int code) { board.cells[cellIndex(column, row)] = static_cast<int8_t>(code); }
 int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
 
-class MatchEffects : public ::testing::Test {
+class MatchEffects : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_effects_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_effects_"));
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         resetPointer();
         resetGameState();
@@ -183,9 +180,8 @@ protected:
     void TearDown() override {
         setPointerVisible(0);
         resetPointer();
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopHeadlessHost();
+        leaveScratchFolder();
     }
 
     void drawScreen() {
@@ -193,8 +189,6 @@ protected:
         drawBoard();
         setPointerVisible(0);
     }
-
-    fs::path previous, folder;
 };
 
 // ---- Paths ---------------------------------------------------------------------------
@@ -406,6 +400,9 @@ TEST_F(MatchEffects, RaisedTileShowsThePictureInItsGapAndDropsBack) {
     // The face 2 up and 2 right, its corners left out.
     EXPECT_EQ(at(lifted, x + 2 + 5, y - 2 + 7), facePixel(7, 5));
     EXPECT_EQ(at(lifted, x + 2 + 18, y - 2 + 0), facePixel(0, 18));
+    // Of the tile's corner pixels the raised face keeps the top-right one,
+    // as the resident face holds it.
+    EXPECT_EQ(at(lifted, x + 2 + 19, y - 2 + 0), bitmapPixels(residentTiles[TILE])[19]);
     // Left-out face pixels: (0, 0) shows the screen above, (25, 0) the
     // picture, (25, 19) the right neighbour.
     EXPECT_EQ(at(lifted, x + 2, y - 2), at(before, x + 2, y - 2));

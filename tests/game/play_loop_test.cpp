@@ -1,17 +1,14 @@
 // The play loop driven through the headless host: a small level file and
 // picture archive in a scratch folder, scripted clicks and keys on the
-// virtual clock, and the score, the board, the speaker, the screen and
-// "RESOURCE.HI" afterwards.
+// virtual clock, and how the game ended, the score, the board, the speaker
+// and the screen afterwards.
 #include "game/play_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,7 @@
 #include "game/game_test_archive.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -28,7 +25,7 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
+#include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
@@ -65,12 +62,12 @@ protected:
     }
 
     // Runs one game with the script (times from now on the virtual clock);
-    // gives the speaker changes heard meanwhile.
+    // gives the speaker changes heard meanwhile. How it ended goes to `ended`.
     std::vector<SpeakerChange> play(const std::string& text) {
         installScriptFromNow(text);
         clearSpeaker();
         try {
-            playGame();
+            ended = playGame();
         } catch (const HostQuit&) {
             ADD_FAILURE() << "the game did not end within the host's time limit";
         }
@@ -79,6 +76,8 @@ protected:
 
     static int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
     bool highScoreFileExists() const { return fs::exists(folder / "RESOURCE.HI"); }
+
+    int ended = -1;
 };
 
 // ---- The cursor ---------------------------------------------------------------------
@@ -140,6 +139,7 @@ TEST_F(PlayLoopTest, PairsMatchedByMouseAndByKeyboardScoreThirtyAndTwoUnitsEach)
     for (FixtureTile t : std::vector<FixtureTile>{{0, 0, 0}, {1, 0, 0}, {0, 4, 0}, {0, 5, 0}, {6, 3, 0}, {6, 4, 0}})
         EXPECT_EQ(code(t.column, t.row), EMPTY) << t.column << "," << t.row;
     EXPECT_EQ(playState.cursorCell, cellIndex(1, 0));  // a clicked cell takes the cursor
+    EXPECT_EQ(ended, GAME_LEFT);
     EXPECT_EQ(gameState.inPlay, 0);
     EXPECT_FALSE(highScoreFileExists()) << "Esc leads back without the table";
 }
@@ -212,6 +212,21 @@ TEST_F(PlayLoopTest, MatchedGatesOpenWithoutScoreOrTime) {
     EXPECT_EQ(gameState.score, 0);
 }
 
+// ---- The hot keys ------------------------------------------------------------------------
+
+// F1 and F2 both work in play, each with its acknowledgement tone (the
+// countdown's clicks are lower).
+TEST_F(PlayLoopTest, TheMusicAndSoundKeysWorkInPlay) {
+    appendFixtureLevel(twoPairs());
+    musicOn = 0;
+    std::vector<SpeakerChange> heard = play("wait 100\nkey f1\nwait 100\nkey f2\nwait 100\nkey esc\n");
+    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(tonesOf(heard, 600), 2);
+    musicOn = 0;
+    soundOn = 1;
+}
+
 // ---- The ends of a game ----------------------------------------------------------------
 
 // The part of an RGB rendering that the GAME OVER banner covers.
@@ -225,19 +240,19 @@ std::vector<uint8_t> bannerArea(const uint8_t* rgb, int width, int height) {
     return area;
 }
 
-TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
+// The game ends for the table, which is the caller's to show.
+TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenEndsTheGame) {
     FixtureLevel plan = twoPairs();
     plan.time = 3;
     appendFixtureLevel(plan);
     std::string shot = (folder / "game_over.png").string();
     // Time is out after about 3 s; the banner stays for the tones and 2 s.
-    std::vector<SpeakerChange> heard = play("wait 4500\nshot " + shot + "\nwait 4000\nkey enter\n");
+    std::vector<SpeakerChange> heard = play("wait 4500\nshot " + shot + "\n");
+    EXPECT_EQ(ended, GAME_ENDED);
     EXPECT_EQ(gameState.score, 0);
-    EXPECT_EQ(gameState.inPlay, 0);
     EXPECT_EQ(tonesOf(heard, 1700), 1);
     EXPECT_GE(tonesOf(heard, 1800), 1);
-    ASSERT_TRUE(highScoreFileExists()) << "the table was not shown";
-    EXPECT_EQ(fs::file_size(folder / "RESOURCE.HI"), 380u);
+    EXPECT_FALSE(highScoreFileExists()) << "the play loop showed the table itself";
 
     // The frame of the shot shows the banner exactly as showMessage draws it.
     int width = 0, height = 0, components = 0;
@@ -254,7 +269,9 @@ TEST_F(PlayLoopTest, TimeRunningOutShowsGameOverThenTheTable) {
     EXPECT_TRUE(shownArea == bannerArea(expected.pixels.data(), expected.width, expected.height));
 }
 
-TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
+// The final score is left for the table: two pairs, both time bonuses and
+// nine power-ups.
+TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheEnd) {
     FixtureLevel first;
     first.tiles = {{2, 2, 11}, {3, 2, 11}};
     first.time = 40;
@@ -268,29 +285,13 @@ TEST_F(PlayLoopTest, ClearingTheLastLevelLeadsThroughTheNextLevelToTheTable) {
     appendFixtureLevel(second);
     std::string script = "wait 100\nclick " + cellSpot(2, 2) + "\nwait 200\nclick " + cellSpot(3, 2) +
                          "\nwait 2000\n"  // the bonus of level 1
-                         "click " + cellSpot(5, 5) + "\nwait 200\nclick " + cellSpot(5, 6) +
-                         "\nwait 6000\n"  // the bonus of level 2, then the name
-                         "key z\nwait 300\nkey e\nwait 300\nkey d\nwait 300\nkey enter\n"
-                         "wait 3000\nkey esc\n";
+                         "click " + cellSpot(5, 5) + "\nwait 200\nclick " + cellSpot(5, 6) + "\n";
     play(script);
-    EXPECT_EQ(gameState.score, 0);
-    EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_EQ(ended, GAME_ENDED);
     EXPECT_EQ(gameState.level, 3);
-    ASSERT_TRUE(highScoreFileExists()) << "the table was not shown";
-    std::ifstream in(folder / "RESOURCE.HI", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), 380u);
-    // Two pairs, both time bonuses and nine power-ups.
-    bool found = false;
-    for (int i = 0; i < 20; ++i) {
-        int32_t score = 0;
-        std::memcpy(&score, bytes.data() + 4 * i, 4);
-        if (std::strncmp(bytes.data() + 80 + 15 * i, "zed", 3) != 0) continue;
-        found = true;
-        EXPECT_GT(score, 60 + 2700);
-        EXPECT_LE(score, 60 + 2700 + 40 + 2 + 20 + 2);
-    }
-    EXPECT_TRUE(found) << "the final score was not entered";
+    EXPECT_GT(gameState.score, 60 + 2700);
+    EXPECT_LE(gameState.score, 60 + 2700 + 40 + 2 + 20 + 2);
+    EXPECT_FALSE(highScoreFileExists()) << "the play loop showed the table itself";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "game/play_loop.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -27,7 +27,6 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "sound/speaker_effects.h"
 #include "ui/font.h"
 #include "ui/screen_driver.h"
@@ -73,13 +72,14 @@ protected:
     }
 
     // One game with the script (times from now); the speaker meanwhile.
+    // How it ended goes to `ended`.
     std::vector<SpeakerChange> play(const std::string& text, int32_t score = 0) {
         installScriptFromNow(text);
         clearSpeaker();
         gameState.score = score;
         startTick = biosTickCount();
         try {
-            playGame();
+            ended = playGame();
         } catch (const HostQuit&) {
             ADD_FAILURE() << "the game did not end within the host's time limit";
         }
@@ -90,6 +90,7 @@ protected:
     static int code(int column, int row) { return board.cells[cellIndex(column, row)]; }
 
     uint32_t startTick = 0;
+    int ended = -1;
 };
 
 // ---- Auto pairs (92, F5) ----------------------------------------------------------------
@@ -181,8 +182,8 @@ TEST_F(SideButtonsTest, PickAnyPairLeftWithoutAPairGivesTheUseBack) {
         {"a first pick, then Esc", 500,
          "key f6\nwait 100\nclick " + cellSpot(3, 3) + "\nwait 100\nkey esc\nwait 100\nkey esc\n",
          false},
-        // Game over follows, and the table (the score does not qualify).
-        {"the time running out", 2, "key f6\nwait 8000\nkey esc\n", true},
+        // Game over follows.
+        {"the time running out", 2, "key f6\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +196,9 @@ TEST_F(SideButtonsTest, PickAnyPairLeftWithoutAPairGivesTheUseBack) {
         if (c.gameOver) {
             EXPECT_EQ(gameState.timeLeft, 0);
             EXPECT_EQ(code(3, 3), 7);
-            EXPECT_TRUE(fs::exists(folder / "RESOURCE.HI")) << "the game ended in the table";
+            EXPECT_EQ(ended, GAME_ENDED);
         } else {
+            EXPECT_EQ(ended, GAME_LEFT);
             EXPECT_EQ(code(3, 3), c.what[0] == 'E' ? EMPTY : 7);
             EXPECT_EQ(gameState.score, c.what[0] == 'E' ? 30 : 0);
         }

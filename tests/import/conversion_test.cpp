@@ -60,9 +60,10 @@ TEST_F(ConversionTest, FormatChosenByTheLastComponentsExtension) {
 }
 
 TEST_F(ConversionTest, ResultCodes) {
-    writeHostFile("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
-    writeHostFile("BAD.PUT", rawBytes(9, 9, {}));
-    writeHostFile("SHORT.TGA", tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
+    writeBytes("GOOD.PUT", rawBytes(2, 2, Bytes(10, 1)));
+    writeBytes("BAD.PUT", rawBytes(9, 9, {}));
+    writeBytes("SHORT.TGA",
+                  tgaBytes(TgaPicture{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)}));
     struct Case {
         const char* source;
         const char* target;
@@ -97,7 +98,7 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
     Bytes good = plainGif(20, 10, ramp(200, 9));
     Bytes wrongSignature = good;
     wrongSignature[0] = 'X';
-    Bytes cutBody = tgaBytes(TgaSpec{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
+    Bytes cutBody = tgaBytes(TgaPicture{.width = 4, .height = 4, .descriptor = 0x20, .pixels = Bytes(40, 1)});
     struct Case {
         const char* name;
         const char* source;
@@ -114,13 +115,13 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
         {"disk full at the last byte", "PIC.GIF", good, 37 + 768 + 199, CONVERSION_TARGET_UNWRITABLE},
     };
     for (const Case& c : cases) {
-        writeHostFile("PICTURES/7.Z", earlier);
-        writeHostFile(c.source, c.file);
+        writeBytes("PICTURES/7.Z", earlier);
+        writeBytes(c.source, c.file);
         std::vector<std::string> before = folderContents();
         dosSetWriteLimit(c.writeLimit);
         EXPECT_EQ(convertPictureWithCode(c.source, "PICTURES\\7.Z"), c.code) << c.name;
         dosSetWriteLimit(-1);
-        EXPECT_EQ(readHostFile("PICTURES/7.Z"), earlier) << c.name;
+        EXPECT_EQ(readBytes("PICTURES/7.Z"), earlier) << c.name;
         EXPECT_EQ(folderContents(), before) << c.name << ": no temporary file is left";
     }
     // With room for exactly the whole picture the conversion succeeds.
@@ -131,15 +132,15 @@ TEST_F(ConversionTest, FailedConversionKeepsTheEarlierPicture) {
 }
 
 TEST_F(ConversionTest, FailedFirstConversionLeavesNoFile) {
-    writeHostFile("PIC.BMP", {'B', 'X'});
+    writeBytes("PIC.BMP", {'B', 'X'});
     EXPECT_EQ(convertPictureWithCode("PIC.BMP", "PICTURES\\9.Z"), CONVERSION_HEADER_REFUSED);
     EXPECT_FALSE(fs::exists("PICTURES/9.Z"));
     EXPECT_TRUE(fs::is_empty("PICTURES"));
 }
 
 TEST_F(ConversionTest, SuccessReplacesThePictureWhateverItsCase) {
-    writeHostFile("PICTURES/12.z", {1, 2, 3});
-    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    writeBytes("PICTURES/12.z", {1, 2, 3});
+    writeBytes("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator("PICTURES")) names.push_back(entry.path().filename().string());
@@ -176,15 +177,15 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
     // Tiny files whose headers announce huge pictures: each is refused by its
     // header before a byte is written (the write limit of 0 would fail any
     // write with TARGET_UNWRITABLE).
-    GifSpec gif;
+    GifPicture gif;
     gif.width = 65535;
     gif.height = 65535;
     gif.data = packCodes({{256, 9}, {1, 9}, {257, 9}});
-    BmpSpec bmp;
+    BmpPicture bmp;
     bmp.bitsPerPixel = 24;
     bmp.width = 4000;
     bmp.height = 65535;
-    PcxSpec pcx;
+    PcxPicture pcx;
     pcx.xmax = 3999;
     pcx.ymax = 65534;
     pcx.bytesPerLine = 4000;
@@ -192,7 +193,7 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
     pcx.palette = colourTable(256);
     Bytes bmpHeaders = bmpBytes(bmp);
     bmpHeaders.resize(54);
-    TgaSpec tga;
+    TgaPicture tga;
     tga.width = 3001;
     tga.height = 2;
     tga.pixels = Bytes(10, 1);
@@ -208,7 +209,7 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
     };
     for (const Case& c : cases) {
         ASSERT_LT(c.file.size(), 1000u) << c.name;
-        writeHostFile(c.name, c.file);
+        writeBytes(c.name, c.file);
         dosSetWriteLimit(0);
         EXPECT_EQ(convertPictureWithCode(c.name, "PICTURES\\4.Z"), CONVERSION_HEADER_REFUSED) << c.name;
         dosSetWriteLimit(-1);
@@ -219,7 +220,7 @@ TEST_F(ConversionTest, PicturesTheGameCannotShowAreRefusedBeforeAnyWrite) {
 TEST_F(ConversionTest, ShortDataIsPaddedOnlyUpToTheLargestPicture) {
     // A GIF of the largest size whose data ends after one pixel: the rows are
     // padded to exactly 3000 x 3000 pixels and no further.
-    GifSpec g;
+    GifPicture g;
     g.width = 3000;
     g.height = 3000;
     g.data = packCodes({{256, 9}, {9, 9}, {257, 9}});
@@ -233,15 +234,15 @@ TEST_F(ConversionTest, ShortDataIsPaddedOnlyUpToTheLargestPicture) {
 }
 
 TEST_F(ConversionTest, TemporaryFileIsFreshAndNeverWrittenThroughALink) {
-    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
-    writeHostFile("VICTIM", {'k', 'e', 'e', 'p'});
+    writeBytes("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    writeBytes("VICTIM", {'k', 'e', 'e', 'p'});
     fs::create_symlink(folder / "VICTIM", "PICTURES/6.$$$");
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
-    EXPECT_EQ(readHostFile("VICTIM"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(readBytes("VICTIM"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::is_symlink("PICTURES/6.Z"));
     EXPECT_EQ(readContainer("PICTURES/6.Z").pixels, (Bytes{7, 8, 9}));
     // A stale copy left by an earlier run is replaced, not appended to.
-    writeHostFile("PICTURES/6.$$$", Bytes(5000, 0xAB));
+    writeBytes("PICTURES/6.$$$", Bytes(5000, 0xAB));
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
     Container out = readContainer("PICTURES/6.Z");
     EXPECT_EQ(out.pixels, (Bytes{7, 8, 9}));
@@ -251,7 +252,7 @@ TEST_F(ConversionTest, TemporaryFileIsFreshAndNeverWrittenThroughALink) {
 
 TEST_F(ConversionTest, MissingPicturesFolderIsMade) {
     fs::remove_all("PICTURES");
-    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    writeBytes("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\6.Z"), CONVERTED);
     EXPECT_EQ(readContainer("PICTURES/6.Z").pixels, (Bytes{7, 8, 9}));
     // A folder found whatever its case is used as it is.
@@ -273,15 +274,15 @@ TEST_F(ConversionTest, FifoOrFolderAsThePictureFailsAtOnce) {
 // The temporary file is made afresh: a stale one is not appended to and a
 // link planted under its name is not written through.
 TEST_F(ConversionTest, TheTemporaryFileIsMadeAfreshNeverThroughALink) {
-    writeHostFile("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
+    writeBytes("PIC.PUT", rawBytes(3, 1, {7, 8, 9, 0}));
     Bytes victim = {'k', 'e', 'e', 'p'};
-    writeHostFile("VICTIM.TXT", victim);
+    writeBytes("VICTIM.TXT", victim);
     fs::create_symlink("../VICTIM.TXT", "PICTURES/12.$$$");
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
-    EXPECT_EQ(readHostFile("VICTIM.TXT"), victim);
+    EXPECT_EQ(readBytes("VICTIM.TXT"), victim);
     EXPECT_EQ(readContainer("PICTURES/12.Z").pixels, (Bytes{7, 8, 9}));
     EXPECT_FALSE(fs::exists(fs::symlink_status("PICTURES/12.$$$")));
-    writeHostFile("PICTURES/12.$$$", Bytes(5000, 1));
+    writeBytes("PICTURES/12.$$$", Bytes(5000, 1));
     ASSERT_EQ(convertPictureWithCode("PIC.PUT", "PICTURES\\12.Z"), CONVERTED);
     Container picture = readContainer("PICTURES/12.Z");
     EXPECT_TRUE(picture.valid);
@@ -293,7 +294,7 @@ TEST_F(ConversionTest, TheTemporaryFileIsMadeAfreshNeverThroughALink) {
 int runTool(const std::string& arguments, std::string* errors) {
     std::string command = "'" + TOOL + "' " + arguments + " > tool.out 2> tool.err";
     int status = std::system(command.c_str());
-    Bytes text = readHostFile("tool.err");
+    Bytes text = readBytes("tool.err");
     errors->assign(text.begin(), text.end());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -301,7 +302,7 @@ int runTool(const std::string& arguments, std::string* errors) {
 TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     if (!fs::exists(TOOL)) GTEST_SKIP() << "pairpix-import is not built";
     Bytes pixels = ramp(40 * 30, 1, 7);
-    writeHostFile("PIC.GIF", plainGif(40, 30, pixels));
+    writeBytes("PIC.GIF", plainGif(40, 30, pixels));
     std::string errors;
     ASSERT_EQ(runTool("PIC.GIF PICTURES/5.Z", &errors), 0) << errors;
     ASSERT_EQ(convertPictureWithCode("PIC.GIF", "OWN.Z"), CONVERTED);
@@ -316,7 +317,7 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
         std::string arguments;
         int code;
     };
-    writeHostFile("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
+    writeBytes("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
     const Case failures[] = {
         {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
         {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},

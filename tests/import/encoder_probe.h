@@ -14,10 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 namespace import_test {
 
@@ -61,8 +62,7 @@ inline bool runSilently(const std::string& command) {
 
 // The pixels of a binary PPM of maxval 255 (P6), or empty when it is not one.
 inline std::vector<uint8_t> ppmPixels(const std::string& path, int* width, int* height) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = readText(path);
     size_t at = 0;
     auto number = [&]() -> long {
         while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {

@@ -70,7 +70,7 @@ inline Bytes colourTable(int colours, int seed = 0) {
     return table;
 }
 
-struct GifSpec {
+struct GifPicture {
     std::string signature = "GIF87a";
     int globalBits = 8;  // 0: no global table
     Bytes beforeImage;   // extensions (or other bytes) between the tables and the image
@@ -85,7 +85,7 @@ struct GifSpec {
     bool trailer = true;
 };
 
-inline Bytes gifBytes(const GifSpec& g) {
+inline Bytes gifBytes(const GifPicture& g) {
     Bytes out(g.signature.begin(), g.signature.end());
     putLittle(out, static_cast<uint32_t>(g.width), 2);
     putLittle(out, static_cast<uint32_t>(g.height), 2);
@@ -111,7 +111,7 @@ inline Bytes gifBytes(const GifSpec& g) {
 
 // A plain GIF of the pixels (width x height of them).
 inline Bytes plainGif(int width, int height, const Bytes& pixels, bool interlaced = false) {
-    GifSpec g;
+    GifPicture g;
     g.width = width;
     g.height = height;
     g.interlaced = interlaced;

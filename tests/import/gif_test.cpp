@@ -25,7 +25,7 @@ protected:
 
     // The header reader's own result for the bytes.
     int gifHeaderResult(const Bytes& file) {
-        writeHostFile("HEAD.GIF", file);
+        writeBytes("HEAD.GIF", file);
         int handle = dosOpen("HEAD.GIF", DOS_READ);
         EXPECT_GE(handle, 0);
         conversionState = ConversionState{};
@@ -62,7 +62,7 @@ TEST_P(GifEncoderTest, ConvertsPixelForPixel) {
         RgbPicture reference = referencePicture(width, height);
         writePpm("in.ppm", reference);
         ASSERT_TRUE(runQuietly(commandFor(c.command, "in.ppm", "PIC.GIF")));
-        Bytes file = readHostFile("PIC.GIF");
+        Bytes file = readBytes("PIC.GIF");
         ASSERT_GE(file.size(), 13u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), c.signature);
         EXPECT_EQ(file[10] & 0x87, 0x87) << "a global table of 256 colours";
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GifTest, PlainPictureKeepsSizeOriginAndPalette) {
     Bytes pixels;
     for (int i = 0; i < 6 * 4; i++) pixels.push_back(static_cast<uint8_t>(i * 11));
-    GifSpec g;
+    GifPicture g;
     g.width = 6;
     g.height = 4;
     g.left = 12;
@@ -115,13 +115,13 @@ TEST_F(GifTest, PlainPictureKeepsSizeOriginAndPalette) {
 TEST_F(GifTest, ExtensionsBeforeTheImageChangeNothing) {
     Bytes pixels(5 * 3, 0);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>(200 - i);
-    GifSpec plain;
+    GifPicture plain;
     plain.signature = "GIF89a";
     plain.width = 5;
     plain.height = 3;
     plain.data = packCodes(plainCodes(pixels));
     Container without = convertGif(gifBytes(plain));
-    GifSpec extended = plain;
+    GifPicture extended = plain;
     // A graphic control extension, a comment of two sub-blocks, an
     // application extension.
     extended.beforeImage = {0x21, 0xF9, 4, 1, 10, 0, 7, 0,
@@ -137,12 +137,12 @@ TEST_F(GifTest, ExtensionsBeforeTheImageChangeNothing) {
 
 struct HeaderCase {
     const char* name;
-    GifSpec spec;
+    GifPicture picture;
     int result;
 };
 
-GifSpec headerSpec(void (*change)(GifSpec&)) {
-    GifSpec g;
+GifPicture twoPixelGif(void (*change)(GifPicture&)) {
+    GifPicture g;
     g.width = 2;
     g.height = 1;
     g.data = packCodes(plainCodes({1, 2}));
@@ -152,19 +152,19 @@ GifSpec headerSpec(void (*change)(GifSpec&)) {
 
 TEST_F(GifTest, HeaderAcceptsOnlyTablesOf256Colours) {
     const HeaderCase cases[] = {
-        {"valid", headerSpec([](GifSpec&) {}), 0},
-        {"lower-case signature", headerSpec([](GifSpec& g) { g.signature = "gif89a"; }), -1},
-        {"GIF88a", headerSpec([](GifSpec& g) { g.signature = "GIF88a"; }), -1},
-        {"trailer before image", headerSpec([](GifSpec& g) { g.beforeImage = {0x3B}; }), -1},
-        {"0x2A before image", headerSpec([](GifSpec& g) { g.beforeImage = {0x2A}; }), -1},
-        {"16 global colours", headerSpec([](GifSpec& g) { g.globalBits = 4; }), -3},
-        {"no colour table", headerSpec([](GifSpec& g) { g.globalBits = 0; }), -3},
-        {"256 global, 16 local", headerSpec([](GifSpec& g) { g.localBits = 4; }), -3},
-        {"16 global, 256 local", headerSpec([](GifSpec& g) { g.globalBits = 4; g.localBits = 8; }), 0},
-        {"2 global, 256 local", headerSpec([](GifSpec& g) { g.globalBits = 1; g.localBits = 8; }), 0},
+        {"valid", twoPixelGif([](GifPicture&) {}), 0},
+        {"lower-case signature", twoPixelGif([](GifPicture& g) { g.signature = "gif89a"; }), -1},
+        {"GIF88a", twoPixelGif([](GifPicture& g) { g.signature = "GIF88a"; }), -1},
+        {"trailer before image", twoPixelGif([](GifPicture& g) { g.beforeImage = {0x3B}; }), -1},
+        {"0x2A before image", twoPixelGif([](GifPicture& g) { g.beforeImage = {0x2A}; }), -1},
+        {"16 global colours", twoPixelGif([](GifPicture& g) { g.globalBits = 4; }), -3},
+        {"no colour table", twoPixelGif([](GifPicture& g) { g.globalBits = 0; }), -3},
+        {"256 global, 16 local", twoPixelGif([](GifPicture& g) { g.localBits = 4; }), -3},
+        {"16 global, 256 local", twoPixelGif([](GifPicture& g) { g.globalBits = 4; g.localBits = 8; }), 0},
+        {"2 global, 256 local", twoPixelGif([](GifPicture& g) { g.globalBits = 1; g.localBits = 8; }), 0},
     };
     for (const HeaderCase& c : cases) {
-        Bytes file = gifBytes(c.spec);
+        Bytes file = gifBytes(c.picture);
         EXPECT_EQ(gifHeaderResult(file), c.result) << c.name;
         int code = convertBytes("PIC.GIF", file);
         EXPECT_EQ(code, c.result == 0 ? CONVERTED : CONVERSION_HEADER_REFUSED) << c.name;
@@ -172,14 +172,15 @@ TEST_F(GifTest, HeaderAcceptsOnlyTablesOf256Colours) {
 }
 
 TEST_F(GifTest, LocalTableReplacesTheGlobalOne) {
-    GifSpec g = headerSpec([](GifSpec& s) { s.globalBits = 4; s.localBits = 8; });
+    GifPicture g = twoPixelGif([](GifPicture& s) { s.globalBits = 4; s.localBits = 8; });
     Container out = convertGif(gifBytes(g));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.palette, colourTable(256, 99));
 }
 
 TEST_F(GifTest, ShortHeadersAreShortReads) {
-    Bytes file = gifBytes(headerSpec([](GifSpec& g) { g.beforeImage = {0x21, 0xFE, 5, 'a', 'b', 'c', 'd', 'e', 0}; }));
+    Bytes file =
+        gifBytes(twoPixelGif([](GifPicture& g) { g.beforeImage = {0x21, 0xFE, 5, 'a', 'b', 'c', 'd', 'e', 0}; }));
     // Cut inside the signature, the screen descriptor, the table, the
     // extension and the image descriptor.
     for (size_t length : {3u, 10u, 13u + 700u, 13u + 768u + 4u, 13u + 768u + 9u + 5u}) {
@@ -192,8 +193,8 @@ TEST_F(GifTest, ShortHeadersAreShortReads) {
 // ---- LZW --------------------------------------------------------------------------
 
 // A picture one row of `width` pixels high whose data are these codes.
-GifSpec oneRowOfCodes(const std::vector<GifCode>& codes, int width) {
-    GifSpec g;
+GifPicture oneRowOfCodes(const std::vector<GifCode>& codes, int width) {
+    GifPicture g;
     g.width = width;
     g.height = 1;
     g.data = packCodes(codes);
@@ -226,7 +227,7 @@ TEST_F(GifTest, CodesGrowToTenBitsAfterCode511IsAssigned) {
 
 TEST_F(GifTest, SmallRootSizesAndTwelveBitTables) {
     // Root size 2: clear 4, end 5, codes of 3 bits growing to 4 after code 7.
-    GifSpec g;
+    GifPicture g;
     g.width = 8;
     g.height = 1;
     g.rootSize = 2;
@@ -262,14 +263,14 @@ TEST_F(GifTest, FullTableTakesNoMoreEntriesUntilTheNextClear) {
     expected.insert(expected.end(), {7, 8, 7, 8});
     // Two rows: one row of all these pixels would be wider than a picture may be.
     ASSERT_EQ(expected.size() % 2, 0u);
-    GifSpec g = oneRowOfCodes(codes, static_cast<int>(expected.size() / 2));
+    GifPicture g = oneRowOfCodes(codes, static_cast<int>(expected.size() / 2));
     g.height = 2;
     Container out = convertGif(gifBytes(g));
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.pixels, expected);
 }
 
-TEST_F(GifTest, BadCodesGiveTheDocumentedPixels) {
+TEST_F(GifTest, BadCodesDecodeToFixedPixelsRatherThanFailing) {
     struct LzwCase {
         const char* name;
         std::vector<GifCode> codes;
@@ -288,7 +289,7 @@ TEST_F(GifTest, BadCodesGiveTheDocumentedPixels) {
         {"no clear first, beyond the table", {{400, 9}, {65, 9}, {258, 9}, {257, 9}}, {0, 65, 0, 65}},
     };
     for (const LzwCase& c : cases) {
-        GifSpec g;
+        GifPicture g;
         g.width = static_cast<int>(c.pixels.size());
         g.height = 1;
         g.data = packCodes(c.codes);
@@ -313,7 +314,7 @@ TEST_F(GifTest, RandomCodesStayInsideTheTables) {
             codes.push_back({code, size});
             if (i % 300 == 299 && size < 12) size++;
         }
-        GifSpec g;
+        GifPicture g;
         g.width = 64;
         g.height = 64;
         g.data = packCodes(codes);
@@ -342,7 +343,7 @@ TEST_F(GifTest, DataThatEndsEarlyIsFilledWithZeroRows) {
         {"file ends inside a sub-block", Bytes(full.begin(), full.end() - 2), false},
     };
     for (const EndCase& c : cases) {
-        GifSpec g;
+        GifPicture g;
         g.width = 4;
         g.height = 3;
         g.data = c.data;
@@ -396,17 +397,17 @@ TEST_F(GifTest, InterlacedPictureEndingEarlyKeepsTheRowsItReached) {
 
 TEST_F(GifTest, BodyRefusals) {
     for (int root : {0, 1, 10, 12}) {
-        GifSpec g = headerSpec([](GifSpec&) {});
+        GifPicture g = twoPixelGif([](GifPicture&) {});
         g.rootSize = root;
         EXPECT_EQ(convertBytes("PIC.GIF", gifBytes(g)), CONVERSION_BODY_FAILED) << root;
     }
     // The root size byte missing altogether.
-    Bytes file = gifBytes(headerSpec([](GifSpec&) {}));
+    Bytes file = gifBytes(twoPixelGif([](GifPicture&) {}));
     Bytes cut(file.begin(), file.begin() + 13 + 768 + 10);
     EXPECT_EQ(convertBytes("PIC.GIF", cut), CONVERSION_BODY_FAILED);
     // An interlaced picture larger than a picture may be is refused by its
     // header, before any memory is taken for it.
-    GifSpec huge;
+    GifPicture huge;
     huge.width = 5000;
     huge.height = 5000;
     huge.interlaced = true;
@@ -418,7 +419,7 @@ TEST_F(GifTest, BodyRefusals) {
 TEST_F(GifTest, RootSizeNineAndEmptyPictures) {
     // Root size 9: clear 512, end 513, codes of 10 bits; pixel codes above
     // 255 keep their low byte.
-    GifSpec g;
+    GifPicture g;
     g.width = 3;
     g.height = 1;
     g.rootSize = 9;

@@ -44,7 +44,7 @@ constexpr int WIDTH = 60, HEIGHT = 52;
 Bytes gifPicture() { return import_test::plainGif(WIDTH, HEIGHT, import_test::ramp(WIDTH * HEIGHT, 0, 3)); }
 
 Bytes pcxPicture() {
-    import_test::PcxSpec p;
+    import_test::PcxPicture p;
     p.xmax = WIDTH - 1;
     p.ymax = HEIGHT - 1;
     p.bytesPerLine = WIDTH;
@@ -54,7 +54,7 @@ Bytes pcxPicture() {
 }
 
 Bytes bmpPicture() {
-    import_test::BmpSpec b;
+    import_test::BmpPicture b;
     b.bitsPerPixel = 24;
     b.width = WIDTH;
     b.height = HEIGHT;
@@ -63,7 +63,7 @@ Bytes bmpPicture() {
 }
 
 Bytes tgaPicture() {
-    import_test::TgaSpec t;
+    import_test::TgaPicture t;
     t.width = WIDTH;
     t.height = HEIGHT;
     t.descriptor = 0x20;
@@ -96,7 +96,7 @@ protected:
         copyGeneratedData(folder, {"RESOURCE.Z", "PICTURES/28.Z"});
         startGraphicsTestHost();
         ASSERT_EQ(loadResidentResources(), 0);
-        earlier = import_test::readHostFile("PICTURES/28.Z");
+        earlier = readBytes("PICTURES/28.Z");
         ASSERT_FALSE(earlier.empty());
     }
     void TearDown() override {
@@ -152,7 +152,7 @@ TEST_F(ImportDialogTest, EachFormatBecomesTheLevelsPicture) {
     fs::create_directory(folder / "art");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        import_test::writeHostFile(c.file, c.bytes);
+        writeBytes(c.file, c.bytes);
         fs::remove(folder / "PICTURES" / "31.Z");
         ASSERT_EQ(run(31, answer("y", c.file)), IMPORT_OK);
         import_test::Container picture = import_test::readContainer("PICTURES/31.Z");
@@ -166,7 +166,7 @@ TEST_F(ImportDialogTest, EachFormatBecomesTheLevelsPicture) {
 }
 
 TEST_F(ImportDialogTest, ANewPictureReplacesTheEarlierOne) {
-    import_test::writeHostFile("PIC.BMP", bmpPicture());
+    writeBytes("PIC.BMP", bmpPicture());
     ASSERT_EQ(run(28, answer("y", "PIC.BMP")), IMPORT_OK);
     import_test::Container picture = import_test::readContainer("PICTURES/28.Z");
     ASSERT_TRUE(picture.valid);
@@ -177,27 +177,27 @@ TEST_F(ImportDialogTest, ANewPictureReplacesTheEarlierOne) {
 
 // A folder of the player's without "PICTURES": the first import makes it.
 TEST_F(ImportDialogTest, AMissingPicturesFolderIsMade) {
-    import_test::writeHostFile("PIC.TGA", tgaPicture());
+    writeBytes("PIC.TGA", tgaPicture());
     fs::remove_all(folder / "PICTURES");
     ASSERT_EQ(run(28, answer("y", "PIC.TGA")), IMPORT_OK);
-    EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z").size(), 22u + 15u + 3u * WIDTH * HEIGHT);
+    EXPECT_EQ(readBytes("PICTURES/28.Z").size(), 22u + 15u + 3u * WIDTH * HEIGHT);
 }
 
 TEST_F(ImportDialogTest, DecliningKeepsThePicture) {
-    import_test::writeHostFile("PIC.BMP", bmpPicture());
+    writeBytes("PIC.BMP", bmpPicture());
     for (const char* key : {"n", "esc", "space"}) {
         SCOPED_TRACE(key);
         ASSERT_EQ(run(28, "wait 300\nkey " + std::string(key) + "\n"), IMPORT_OK);
-        EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
+        EXPECT_EQ(readBytes("PICTURES/28.Z"), earlier);
     }
 }
 
 TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
     Bytes broken = gifPicture();
     broken.resize(10);  // the header ends early
-    import_test::writeHostFile("BROKEN.GIF", broken);
-    import_test::writeHostFile("NOTAGIF.GIF", bmpPicture());
-    import_test::writeHostFile("PIC.XYZ", bmpPicture());
+    writeBytes("BROKEN.GIF", broken);
+    writeBytes("NOTAGIF.GIF", bmpPicture());
+    writeBytes("PIC.XYZ", bmpPicture());
     ASSERT_EQ(mkfifo("PIPE.GIF", 0600), 0);
     fs::create_symlink("/dev/tty", "TTY.GIF");
     struct Case {
@@ -216,7 +216,7 @@ TEST_F(ImportDialogTest, AFailedConversionLeavesTheEarlierPictureIntact) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(run(28, answer("y", c.name)), IMPORT_CONVERSION_FAILED);
-        EXPECT_EQ(import_test::readHostFile("PICTURES/28.Z"), earlier);
+        EXPECT_EQ(readBytes("PICTURES/28.Z"), earlier);
         EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "PICTURES"), {}).size(), 1u)
             << "no temporary file is left";
     }

@@ -1,19 +1,15 @@
 // Shared pieces of the import tests: a temporary folder with the headless
-// host, host file helpers, the picture container read back independently of
-// the game's own reader, reference pictures of exactly 256 colours, and the
-// running of the external encoders (ImageMagick, netpbm) that make
-// fixtures (encoder_probe.h tells whether they work here).
+// host, the picture container read back independently of the game's own
+// reader, reference pictures of exactly 256 colours, and the running of the
+// external encoders (ImageMagick, netpbm) that make fixtures
+// (encoder_probe.h tells whether they work here).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,21 +17,13 @@
 #include "platform/dos_file.h"
 #include "platform/host.h"
 
+#include "support/scratch_folder.h"
+
 namespace import_test {
 
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
-
-inline void writeHostFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void putLittle(Bytes& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -91,7 +79,7 @@ inline Container parseContainer(const Bytes& file) {
     return c;
 }
 
-inline Container readContainer(const std::string& path) { return parseContainer(readHostFile(path)); }
+inline Container readContainer(const std::string& path) { return parseContainer(readBytes(path)); }
 
 // A picture as red, green, blue per pixel.
 struct RgbPicture {
@@ -142,7 +130,7 @@ inline void writePpm(const std::string& path, const RgbPicture& p) {
     std::string header = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
     Bytes file(header.begin(), header.end());
     append(file, p.rgb);
-    writeHostFile(path, file);
+    writeBytes(path, file);
 }
 
 // The picture with a fourth, alpha, sample per pixel (x * 5) as a PAM.
@@ -154,7 +142,7 @@ inline void writePamWithAlpha(const std::string& path, const RgbPicture& p) {
         file.insert(file.end(), p.rgb.begin() + 3 * i, p.rgb.begin() + 3 * i + 3);
         file.push_back(static_cast<uint8_t>((i % p.width) * 5));
     }
-    writeHostFile(path, file);
+    writeBytes(path, file);
 }
 
 // Runs a shell command quietly: true when it exits with 0.
@@ -173,35 +161,24 @@ inline long firstDifference(const RgbPicture& a, const RgbPicture& b) {
 }
 
 // A test in its own temporary folder with the headless host.
-class ImportTest : public ::testing::Test {
+class ImportTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        folder = fs::temp_directory_path() / ("pairpix_import_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder / "PICTURES");
-        previous = fs::current_path();
-        fs::current_path(folder);
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_import_"));
+        fs::create_directories("PICTURES");
     }
     void TearDown() override {
         dosSetWriteLimit(-1);
-        fs::current_path(previous);
-        fs::remove_all(folder);
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
 
     // Converts `bytes` saved as `sourceName` into OUT.Z: the inner code.
     int convertBytes(const std::string& sourceName, const Bytes& bytes, const char* target = "OUT.Z") {
-        writeHostFile(sourceName, bytes);
+        writeBytes(sourceName, bytes);
         return convertPictureWithCode(sourceName.c_str(), target);
     }
-
-    fs::path folder;
-    fs::path previous;
 };
 
 }  // namespace import_test

@@ -69,14 +69,14 @@ void writePnm16(const std::string& path, const RgbPicture& p, bool grey) {
                          std::to_string(p.height) + "\n65535\n";
     Bytes file(header.begin(), header.end());
     for (size_t i = 0; i < p.rgb.size(); i += grey ? 3 : 1) file.insert(file.end(), {p.rgb[i], 100});
-    writeHostFile(path, file);
+    writeBytes(path, file);
 }
 
 void writePgm(const std::string& path, const RgbPicture& p) {
     std::string header = "P5\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
     Bytes file(header.begin(), header.end());
     for (size_t i = 0; i < p.rgb.size(); i += 3) file.push_back(p.rgb[i]);
-    writeHostFile(path, file);
+    writeBytes(path, file);
 }
 
 // Alpha (x * 5 + y) per pixel, as writePamWithAlpha stores (x * 5).
@@ -94,7 +94,7 @@ RgbPicture overBlack(const RgbPicture& p) {
 
 // A PNM (P5 or P6, 8-bit) as RGB; width 0 when it cannot be read.
 RgbPicture readPnm(const std::string& path) {
-    Bytes file = readHostFile(path);
+    Bytes file = readBytes(path);
     RgbPicture p;
     std::string text(file.begin(), file.begin() + static_cast<long>(std::min<size_t>(file.size(), 64)));
     int maxval = 0;
@@ -174,7 +174,7 @@ std::string writeInput(Input input, RgbPicture* shows) {
                                  "\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n";
             Bytes file(header.begin(), header.end());
             for (int i = 0; i < w * h; i++) file.insert(file.end(), {p.rgb[3 * i], alphaAt(i % w)});
-            writeHostFile("in.pam", file);
+            writeBytes("in.pam", file);
             *shows = overBlack(p);
             return "in.pam";
         }
@@ -375,11 +375,11 @@ TEST_F(PhotoTest, JpegIsTurnedAsItsExifOrientationSays) {
     SKIP_UNLESS_ENCODER_WORKS("convert");
     writePpm("in.ppm", smoothPicture(40, 24));
     ASSERT_TRUE(runQuietly("pnmtojpeg --quality=95 --sample=1x1,1x1,1x1 in.ppm > plain.jpg"));
-    Bytes plain = readHostFile("plain.jpg");
+    Bytes plain = readBytes("plain.jpg");
     for (int orientation = 1; orientation <= 8; orientation++) {
         for (bool bigEndian : {true, false}) {
             SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
-            writeHostFile("PIC.JPG", withSegment(plain, exifSegment(orientation, bigEndian)));
+            writeBytes("PIC.JPG", withSegment(plain, exifSegment(orientation, bigEndian)));
             ASSERT_TRUE(runQuietly("convert PIC.JPG -auto-orient PPM:ref.pnm"));
             RgbPicture reference = readPnm("ref.pnm");
             ASSERT_EQ(convertPictureWithCode("PIC.JPG", "OUT.Z"), CONVERTED);
@@ -464,7 +464,7 @@ TEST_F(PhotoTest, LargeTurnedPhotographIsScaledAndTurned) {
     ASSERT_TRUE(runQuietly("pnmtojpeg --quality=95 --sample=1x1,1x1,1x1 in.ppm > plain.jpg"));
     for (int orientation : {6, 8}) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
-        writeHostFile("PIC.JPG", withSegment(readHostFile("plain.jpg"), exifSegment(orientation, true)));
+        writeBytes("PIC.JPG", withSegment(readBytes("plain.jpg"), exifSegment(orientation, true)));
         ASSERT_EQ(convertPictureWithCode("PIC.JPG", "OUT.Z"), CONVERTED);
         Container out = readContainer("OUT.Z");
         ASSERT_TRUE(out.valid);
@@ -508,8 +508,8 @@ TEST_F(PhotoTest, SignatureChoosesTheReaderWhateverTheName) {
     SKIP_UNLESS_ENCODER_WORKS("pnmtojpeg");
     writePpm("in.ppm", referencePicture(16, 16));
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > png.bin && pnmtojpeg in.ppm > jpeg.bin"));
-    Bytes png = readHostFile("png.bin");
-    Bytes jpeg = readHostFile("jpeg.bin");
+    Bytes png = readBytes("png.bin");
+    Bytes jpeg = readBytes("jpeg.bin");
     struct Case {
         const char* name;
         const Bytes* file;
@@ -544,16 +544,16 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
     ASSERT_TRUE(runQuietly("pnmtopng in.ppm > png.bin && pnmtojpeg in.ppm > jpeg.bin"));
     Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     for (const char* name : {"png.bin", "jpeg.bin"}) {
-        Bytes file = readHostFile(name);
+        Bytes file = readBytes(name);
         for (size_t cut : {size_t{3}, size_t{20}, file.size() / 3}) {
-            writeHostFile("OUT.Z", earlier);
+            writeBytes("OUT.Z", earlier);
             std::string source = std::string(name) == "png.bin" ? "CUT.PNG" : "CUT.JPG";
             int code = convertBytes(source, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
             // stb_image may accept a JPEG cut in its scan (the rest is grey);
             // a refused one keeps the earlier picture.
             if (code != CONVERTED) {
                 EXPECT_EQ(code, CONVERSION_HEADER_REFUSED) << name << " cut at " << cut;
-                EXPECT_EQ(readHostFile("OUT.Z"), earlier) << name << " cut at " << cut;
+                EXPECT_EQ(readBytes("OUT.Z"), earlier) << name << " cut at " << cut;
             } else {
                 EXPECT_TRUE(readContainer("OUT.Z").valid) << name << " cut at " << cut;
             }
@@ -574,10 +574,10 @@ TEST_F(PhotoTest, FilesThatStbImageMisreadsAreRefused) {
         int files = 0;
         for (const auto& entry : fs::directory_iterator(folder)) {
             SCOPED_TRACE(entry.path().filename().string());
-            writeHostFile("OUT.Z", earlier);
+            writeBytes("OUT.Z", earlier);
             std::string name = std::string(format) == "png" ? "BAD.PNG" : "BAD.JPG";
-            EXPECT_EQ(convertBytes(name, readHostFile(entry.path().string())), CONVERSION_HEADER_REFUSED);
-            EXPECT_EQ(readHostFile("OUT.Z"), earlier);
+            EXPECT_EQ(convertBytes(name, readBytes(entry.path().string())), CONVERSION_HEADER_REFUSED);
+            EXPECT_EQ(readBytes("OUT.Z"), earlier);
             files++;
         }
         EXPECT_GT(files, 0) << format;
@@ -608,11 +608,11 @@ TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
         int64_t whole = 22 + 15 + (fewColours ? 768 + 60 : 3 * 360);
         Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
         for (int64_t limit = 0; limit < whole; limit += 7) {
-            writeHostFile("PICTURES/3.Z", earlier);
+            writeBytes("PICTURES/3.Z", earlier);
             dosSetWriteLimit(limit);
             EXPECT_EQ(convertPictureWithCode("PIC.PNG", "PICTURES\\3.Z"), CONVERSION_TARGET_UNWRITABLE) << limit;
             dosSetWriteLimit(-1);
-            EXPECT_EQ(readHostFile("PICTURES/3.Z"), earlier) << limit;
+            EXPECT_EQ(readBytes("PICTURES/3.Z"), earlier) << limit;
             EXPECT_FALSE(fs::exists("PICTURES/3.$$$")) << limit;
         }
         dosSetWriteLimit(whole);

@@ -11,7 +11,7 @@ namespace import_test {
 
 // Rows given top row first: width (8 bits) or 3 x width (24 bits) bytes
 // each. The palette is 256 colours of red, green, blue (8 bits only).
-struct BmpSpec {
+struct BmpPicture {
     int bitsPerPixel = 8;
     int32_t width = 0;
     int32_t height = 0;
@@ -20,7 +20,7 @@ struct BmpSpec {
     uint8_t padding = 0xEE;  // the bytes that round a row up to a multiple of 4
 };
 
-inline Bytes bmpBytes(const BmpSpec& b) {
+inline Bytes bmpBytes(const BmpPicture& b) {
     size_t rowLength = static_cast<size_t>(b.width) * (b.bitsPerPixel == 24 ? 3 : 1);
     size_t stride = (rowLength + 3) / 4 * 4;
     uint32_t dataOffset = 14 + 40 + (b.bitsPerPixel == 8 ? 1024 : 0);
@@ -53,7 +53,7 @@ inline Bytes bmpBytes(const BmpSpec& b) {
     return out;
 }
 
-struct PcxSpec {
+struct PcxPicture {
     uint8_t manufacturer = 10;
     uint8_t encoding = 1;
     uint8_t bitsPerPlane = 8;
@@ -68,7 +68,7 @@ struct PcxSpec {
     Bytes palette;              // 768 bytes; empty: none at all
 };
 
-inline Bytes pcxBytes(const PcxSpec& p) {
+inline Bytes pcxBytes(const PcxPicture& p) {
     Bytes out(128, 0);
     out[0] = p.manufacturer;
     out[1] = 5;
@@ -106,7 +106,7 @@ inline Bytes pcxRow(const Bytes& row) {
     return out;
 }
 
-struct TgaSpec {
+struct TgaPicture {
     Bytes imageId{};
     uint8_t imageType = 2;
     uint8_t depth = 24;
@@ -126,7 +126,7 @@ struct TgaSpec {
     int mapEntryBits = 0;
 };
 
-inline Bytes tgaBytes(const TgaSpec& t) {
+inline Bytes tgaBytes(const TgaPicture& t) {
     Bytes out;
     out.push_back(static_cast<uint8_t>(t.imageId.size()));
     out.push_back(t.colourMap.empty() ? 0 : 1);

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReaderTest, Bmp24RowsStartAtThePixelDataOffset) {
     // 3 x 2 pixels: stride 12, rows of 9 bytes, the bottom row first.
-    BmpSpec b;
+    BmpPicture b;
     b.bitsPerPixel = 24;
     b.width = 3;
     b.height = 2;
@@ -124,7 +124,7 @@ TEST_F(ReaderTest, Bmp24RowsStartAtThePixelDataOffset) {
 }
 
 TEST_F(ReaderTest, Bmp8KeepsItsPaletteAndUnskewedRows) {
-    BmpSpec b;
+    BmpPicture b;
     b.width = 318;
     b.height = 3;
     b.palette = colourTable(256, 5);
@@ -140,7 +140,7 @@ TEST_F(ReaderTest, Bmp8KeepsItsPaletteAndUnskewedRows) {
 TEST_F(ReaderTest, BmpRowsPastTheEndOfTheFileAreZero) {
     // One pixel per row, stride 4, 2 rows stored in a file that claims 20:
     // the stored rows are the bottom two, rows 0..17 lie past its end.
-    BmpSpec b;
+    BmpPicture b;
     b.bitsPerPixel = 24;
     b.width = 1;
     b.height = 2;
@@ -161,7 +161,7 @@ TEST_F(ReaderTest, BmpRowsPastTheEndOfTheFileAreZero) {
 
 TEST_F(ReaderTest, BmpRefusals) {
     auto bmp = [](int bits, int32_t width, int32_t height) {
-        BmpSpec b;
+        BmpPicture b;
         b.bitsPerPixel = bits;
         b.width = width;
         b.height = height;
@@ -202,8 +202,8 @@ TEST_F(ReaderTest, BmpRefusals) {
 
 // ---- PCX -------------------------------------------------------------------------------
 
-PcxSpec pcx(int width, int height, int bytesPerLine, const Bytes& data) {
-    PcxSpec p;
+PcxPicture pcx(int width, int height, int bytesPerLine, const Bytes& data) {
+    PcxPicture p;
     p.xmax = width - 1;
     p.ymax = height - 1;
     p.bytesPerLine = bytesPerLine;
@@ -242,7 +242,7 @@ TEST_F(ReaderTest, PcxPaddedRowsAndOrigin) {
         append(data, pcxRow(row));
         expected.insert(expected.end(), row.begin(), row.begin() + 319);
     }
-    PcxSpec p = pcx(319, 3, 320, data);
+    PcxPicture p = pcx(319, 3, 320, data);
     p.xmin = 10;
     p.xmax = 10 + 318;
     p.ymin = 20;
@@ -262,7 +262,7 @@ TEST_F(ReaderTest, PcxEndOfFileLeavesTheRestZero) {
     const int width = 300;
     Bytes data;
     for (int i = 0; i < 5; i++) data.insert(data.end(), {0xFC, 0x11});
-    PcxSpec p = pcx(width, 5, width, data);
+    PcxPicture p = pcx(width, 5, width, data);
     p.palette = ramp(768, 0, 1);
     for (uint8_t& v : p.palette) v = static_cast<uint8_t>(v % 0xBF);
     Container out = convertFile("PIC.PCX", pcxBytes(p));
@@ -275,12 +275,12 @@ TEST_F(ReaderTest, PcxEndOfFileLeavesTheRestZero) {
 }
 
 TEST_F(ReaderTest, PcxRefusals) {
-    auto with = [](void (*change)(PcxSpec&)) {
-        PcxSpec p = pcx(4, 2, 4, {0xC8, 1});
+    auto with = [](void (*change)(PcxPicture&)) {
+        PcxPicture p = pcx(4, 2, 4, {0xC8, 1});
         change(p);
         return pcxBytes(p);
     };
-    Bytes good = with([](PcxSpec&) {});
+    Bytes good = with([](PcxPicture&) {});
     struct Case {
         const char* name;
         Bytes file;
@@ -288,20 +288,20 @@ TEST_F(ReaderTest, PcxRefusals) {
     };
     const Case cases[] = {
         {"valid", good, CONVERTED},
-        {"first byte 5", with([](PcxSpec& p) { p.manufacturer = 5; }), CONVERSION_HEADER_REFUSED},
-        {"encoding 0", with([](PcxSpec& p) { p.encoding = 0; }), CONVERSION_HEADER_REFUSED},
-        {"three planes", with([](PcxSpec& p) { p.planes = 3; }), CONVERSION_HEADER_REFUSED},
-        {"4 bits per plane", with([](PcxSpec& p) { p.bitsPerPlane = 4; }), CONVERSION_HEADER_REFUSED},
-        {"no 12 before the palette", with([](PcxSpec& p) { p.paletteMarker = 11; }), CONVERSION_HEADER_REFUSED},
-        {"no palette", with([](PcxSpec& p) { p.palette.clear(); }), CONVERSION_HEADER_REFUSED},
+        {"first byte 5", with([](PcxPicture& p) { p.manufacturer = 5; }), CONVERSION_HEADER_REFUSED},
+        {"encoding 0", with([](PcxPicture& p) { p.encoding = 0; }), CONVERSION_HEADER_REFUSED},
+        {"three planes", with([](PcxPicture& p) { p.planes = 3; }), CONVERSION_HEADER_REFUSED},
+        {"4 bits per plane", with([](PcxPicture& p) { p.bitsPerPlane = 4; }), CONVERSION_HEADER_REFUSED},
+        {"no 12 before the palette", with([](PcxPicture& p) { p.paletteMarker = 11; }), CONVERSION_HEADER_REFUSED},
+        {"no palette", with([](PcxPicture& p) { p.palette.clear(); }), CONVERSION_HEADER_REFUSED},
         {"short header", Bytes(good.begin(), good.begin() + 100), CONVERSION_HEADER_REFUSED},
-        {"width above bytesPerLine", with([](PcxSpec& p) { p.xmax = 4; }), CONVERSION_HEADER_REFUSED},
-        {"row wider than the row buffer", with([](PcxSpec& p) { p.xmax = 12000; p.bytesPerLine = 12002; }),
+        {"width above bytesPerLine", with([](PcxPicture& p) { p.xmax = 4; }), CONVERSION_HEADER_REFUSED},
+        {"row wider than the row buffer", with([](PcxPicture& p) { p.xmax = 12000; p.bytesPerLine = 12002; }),
          CONVERSION_HEADER_REFUSED},
-        {"xmax below xmin", with([](PcxSpec& p) { p.xmin = 5; p.xmax = 2; }), CONVERSION_HEADER_REFUSED},
-        {"row wider than a picture may be", with([](PcxSpec& p) { p.xmax = 3000; p.bytesPerLine = 3002; }),
+        {"xmax below xmin", with([](PcxPicture& p) { p.xmin = 5; p.xmax = 2; }), CONVERSION_HEADER_REFUSED},
+        {"row wider than a picture may be", with([](PcxPicture& p) { p.xmax = 3000; p.bytesPerLine = 3002; }),
          CONVERSION_HEADER_REFUSED},
-        {"as wide as a picture may be, padded", with([](PcxSpec& p) { p.xmax = 2999; p.bytesPerLine = 3002; }),
+        {"as wide as a picture may be, padded", with([](PcxPicture& p) { p.xmax = 2999; p.bytesPerLine = 3002; }),
          CONVERTED},
     };
     for (const Case& c : cases) EXPECT_EQ(convertBytes("PIC.PCX", c.file), c.code) << c.name;
@@ -309,8 +309,8 @@ TEST_F(ReaderTest, PcxRefusals) {
 
 // ---- TGA -------------------------------------------------------------------------------
 
-TgaSpec tga24(int width, int height, uint8_t descriptor, const Bytes& pixels) {
-    TgaSpec t;
+TgaPicture tga24(int width, int height, uint8_t descriptor, const Bytes& pixels) {
+    TgaPicture t;
     t.width = width;
     t.height = height;
     t.descriptor = descriptor;
@@ -345,7 +345,7 @@ TEST_F(ReaderTest, TgaOriginBitsChooseTheRowOrder) {
 }
 
 TEST_F(ReaderTest, TgaImageIdAndOrigin) {
-    TgaSpec t = tga24(2, 2, 0x20, ramp(12, 40));
+    TgaPicture t = tga24(2, 2, 0x20, ramp(12, 40));
     t.imageId = ramp(10, 200);
     t.originX = 7;
     t.originY = 9;
@@ -364,7 +364,7 @@ TEST_F(ReaderTest, Tga8MapIsReadAsItsHeaderDescribesIt) {
     Bytes palette = colourTable(256, 11);
     for (int entryBytes : {3, 4}) {
         for (bool footer : {false, true}) {
-            TgaSpec t;
+            TgaPicture t;
             t.depth = 8;
             t.imageType = 1;
             t.width = 5;
@@ -390,7 +390,7 @@ TEST_F(ReaderTest, Tga8MapIsReadAsItsHeaderDescribesIt) {
 TEST_F(ReaderTest, Tga8MapOfFewerEntriesFrom16BitColours) {
     // Four entries of 16 bits (5 bits per component) for pixel values 10..13;
     // the other colours are black.
-    TgaSpec t;
+    TgaPicture t;
     t.depth = 8;
     t.imageType = 1;
     t.width = 4;
@@ -409,17 +409,17 @@ TEST_F(ReaderTest, Tga8MapOfFewerEntriesFrom16BitColours) {
     EXPECT_EQ(out.palette, expected);
     EXPECT_EQ(out.pixels, t.pixels);
     // A 24-bit picture with a colour map: the map is passed over.
-    TgaSpec rgb = tga24(2, 1, 0x20, ramp(6, 60));
+    TgaPicture rgb = tga24(2, 1, 0x20, ramp(6, 60));
     rgb.colourMap = Bytes(256 * 3, 0x33);
     EXPECT_EQ(convertFile("PIC.TGA", tgaBytes(rgb)).pixels, ramp(6, 60));
     // An 8-bit picture without a colour map is refused.
-    TgaSpec bare = t;
+    TgaPicture bare = t;
     bare.colourMap.clear();
     EXPECT_EQ(convertBytes("PIC.TGA", tgaBytes(bare)), CONVERSION_HEADER_REFUSED);
 }
 
 TEST_F(ReaderTest, Tga32IsWrittenAsKind24WithoutAlpha) {
-    TgaSpec t = tga24(3000, 2, 0x28, {});
+    TgaPicture t = tga24(3000, 2, 0x28, {});
     t.depth = 32;
     Bytes expected;
     for (int i = 0; i < 3000 * 2; i++) {
@@ -436,7 +436,7 @@ TEST_F(ReaderTest, Tga32IsWrittenAsKind24WithoutAlpha) {
 
 TEST_F(ReaderTest, TgaWithoutImageDataIsRefused) {
     for (int depth : {8, 24, 32}) {
-        TgaSpec t = tga24(6, 4, 0, {});
+        TgaPicture t = tga24(6, 4, 0, {});
         t.imageType = 0;
         t.depth = static_cast<uint8_t>(depth);
         EXPECT_EQ(convertBytes("PIC.TGA", tgaBytes(t)), CONVERSION_HEADER_REFUSED) << depth;
@@ -447,18 +447,18 @@ TEST_F(ReaderTest, TgaWithoutImageDataIsRefused) {
 TEST_F(ReaderTest, TgaImageTypesAndRefusals) {
     Bytes stored = ramp(2 * 2 * 3, 1);
     auto withType = [&](int type) {
-        TgaSpec t = tga24(2, 2, 0x20, stored);
+        TgaPicture t = tga24(2, 2, 0x20, stored);
         t.imageType = static_cast<uint8_t>(type);
         return tgaBytes(t);
     };
     auto withDepth = [&](int depth) {
-        TgaSpec t = tga24(2, 2, 0x20, stored);
+        TgaPicture t = tga24(2, 2, 0x20, stored);
         t.depth = static_cast<uint8_t>(depth);
         return tgaBytes(t);
     };
     Bytes good = withType(2);
-    TgaSpec wide = tga24(4001, 1, 0x20, Bytes(4001 * 3, 1));
-    TgaSpec wide32 = tga24(3001, 1, 0x20, Bytes(3001 * 4, 1));
+    TgaPicture wide = tga24(4001, 1, 0x20, Bytes(4001 * 3, 1));
+    TgaPicture wide32 = tga24(3001, 1, 0x20, Bytes(3001 * 4, 1));
     wide32.depth = 32;
     struct Case {
         const char* name;

@@ -27,18 +27,18 @@ std::vector<Sample> samples() {
     Bytes pixels = ramp(23 * 9, 5, 3);
     out.push_back({"gif", "PIC.GIF", plainGif(23, 9, pixels)});
     out.push_back({"interlaced gif", "PIC.GIF", plainGif(23, 9, pixels, true)});
-    BmpSpec b8;
+    BmpPicture b8;
     b8.width = 23;
     b8.height = 9;
     b8.palette = colourTable(256);
     b8.rows = pixels;
     out.push_back({"bmp 8", "PIC.BMP", bmpBytes(b8)});
-    BmpSpec b24 = b8;
+    BmpPicture b24 = b8;
     b24.bitsPerPixel = 24;
     b24.width = 5;
     b24.rows = ramp(5 * 9 * 3);
     out.push_back({"bmp 24", "PIC.BMP", bmpBytes(b24)});
-    PcxSpec p;
+    PcxPicture p;
     p.xmax = 22;
     p.ymax = 8;
     p.bytesPerLine = 24;
@@ -49,7 +49,7 @@ std::vector<Sample> samples() {
     }
     p.palette = colourTable(256);
     out.push_back({"pcx", "PIC.PCX", pcxBytes(p)});
-    TgaSpec t8;
+    TgaPicture t8;
     t8.depth = 8;
     t8.imageType = 1;
     t8.width = 23;
@@ -58,7 +58,7 @@ std::vector<Sample> samples() {
     t8.colourMap = ramp(768);
     t8.pixels = pixels;
     out.push_back({"tga 8", "PIC.TGA", tgaBytes(t8)});
-    TgaSpec t32 = t8;
+    TgaPicture t32 = t8;
     t32.depth = 32;
     t32.imageType = 2;
     t32.colourMap.clear();
@@ -88,7 +88,7 @@ protected:
             EXPECT_FALSE(fs::exists("OUT.$$$")) << s.name << " " << what;
             return;
         }
-        Bytes written = readHostFile("OUT.Z");
+        Bytes written = readBytes("OUT.Z");
         Container out = parseContainer(written);
         // Every success holds every row and nothing after them.
         EXPECT_TRUE(out.valid) << s.name << " " << what;

@@ -258,4 +258,24 @@ TEST_F(PointerTest, ShimmerAfterARedrawShowsTheNewScreen) {
     EXPECT_EQ(screenAt(65, 75), 7);
 }
 
+TEST_F(PointerTest, PointerOffVariantsDrawUnderThePointer) {
+    setPointerShape(1);
+    movePointer(20, 20);
+    setPointerVisible(1);
+    fillBoxPointerOff(0, 0, 100, 100, 77);
+    EXPECT_EQ(pointerVisible, 1);
+    // The pointer is drawn over the new box, and its background is the box.
+    EXPECT_EQ(screenAt(21, 20), 255);  // row 0 ".AA..."
+    EXPECT_EQ(screenAt(20, 20), 77);   // transparent
+    setPointerVisible(0);
+    for (int y = 20; y < 36; y++)
+        for (int x = 20; x < 36; x++) ASSERT_EQ(screenAt(x, y), 77);
+
+    // Hidden before: visible afterwards.
+    drawFramePointerOff(0, 0, 100, 100, 5);
+    EXPECT_EQ(pointerVisible, 1);
+    EXPECT_EQ(screenAt(0, 0), 5);
+    EXPECT_EQ(screenAt(21, 20), 255);
+}
+
 }  // namespace

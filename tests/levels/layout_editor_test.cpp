@@ -19,7 +19,7 @@
 #include "game/board.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -28,7 +28,7 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
+#include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
@@ -382,6 +382,16 @@ TEST_F(LayoutEditorTest, AFailedWriteIsReported) {
     dosSetWriteLimit(0);
     ASSERT_TRUE(run(clickItem(EDITOR_PASSWORD) + typedKeys("FULL") + clickItem(EDITOR_DONE) + thenQuit));
     EXPECT_TRUE(messageShown(PLACE_ERROR_WRITING_LEVEL.x, TEXT_ERROR_WRITING_LEVEL));
+}
+
+// F2 switches the speaker sounds with its tone; F1 is no hot key here.
+TEST_F(LayoutEditorTest, OfTheMusicAndSoundKeysOnlyTheSoundKeyWorks) {
+    musicOn = 0;
+    ASSERT_TRUE(run(key("f1") + key("f2") + thenQuit));
+    EXPECT_EQ(musicOn, 0);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(tonesOf(heard, 600), 1);
+    soundOn = 1;
 }
 
 TEST_F(LayoutEditorTest, KeyboardOnly) {

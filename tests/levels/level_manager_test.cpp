@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "import/picture_builders.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -30,7 +31,7 @@
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
 #include "shell/main_menu.h"
-#include "shell/shell_flags.h"
+#include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/dialog.h"
 #include "ui/font.h"
@@ -73,7 +74,7 @@ protected:
 
     // A fresh host for the next run of a table (a quit ends a host's runs).
     static void restartHost() {
-        stopTestHost();
+        stopHeadlessHost();
         startGraphicsTestHost();
     }
 
@@ -215,7 +216,7 @@ TEST_F(LevelManagerTest, TheLockedLevelsAndTheNumberField) {
 // power-ups of a play mode must not be written back with it.
 TEST_F(LevelManagerTest, LevelsLoadAsStoredWhateverThePlayMode) {
     LevelRecord stored28 = recordOf(original, 28);
-    for (int16_t mode : {1, 2, 3}) {
+    for (PlayMode mode : {PLAY_DOUBLE_TIME, PLAY_FOUR_TIMES, PLAY_ALL_TIME}) {
         SCOPED_TRACE(mode);
         playMode = mode;
         ASSERT_FALSE(run(chooseLevel("28") + back));
@@ -230,6 +231,16 @@ TEST_F(LevelManagerTest, ArrowKeysPlaceThePointer) {
     ASSERT_TRUE(run("wait 300\nkey right\nwait 300\nkey left\nwait 300\nquit\n"));
     EXPECT_EQ(pointerState.requestedX, 30);
     EXPECT_EQ(pointerState.requestedY, 127);
+}
+
+// F2 switches the speaker sounds with its tone; F1 is no hot key here.
+TEST_F(LevelManagerTest, OfTheMusicAndSoundKeysOnlyTheSoundKeyWorks) {
+    musicOn = 0;
+    ASSERT_TRUE(run("wait 300\nkey f1\nwait 300\nkey f2\n" + thenQuit));
+    EXPECT_EQ(musicOn, 0);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(tonesOf(takeSpeakerChanges(), 600), 1);
+    soundOn = 1;
 }
 
 TEST_F(LevelManagerTest, CreateAsksForTheNextNumber) {
@@ -407,12 +418,12 @@ TEST_F(LevelManagerTest, EditingALevelBehindTheCountIsRefused) {
 // counts and password; then a game reaches it by its password and shows it
 // over its picture.
 TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
-    import_test::BmpSpec bmp;
+    import_test::BmpPicture bmp;
     bmp.bitsPerPixel = 24;
     bmp.width = 64;
     bmp.height = 50;
     bmp.rows = import_test::ramp(3 * 64 * 50, 0, 5);
-    import_test::writeHostFile("SUNSET.BMP", import_test::bmpBytes(bmp));
+    writeBytes("SUNSET.BMP", import_test::bmpBytes(bmp));
     auto cellClick = [](int column, int row) {
         int x = 0, y = 0;
         pointerSpot(cellIndex(column, row), &x, &y);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +17,8 @@
 
 #include "sdl/run_program.h"
 #include "stb_image.h"
+
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,26 +36,10 @@ std::string findProgram(const std::string& name) {
     return std::string();
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 ProgramResult runTool(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder = "") {
     return runProgram(program, arguments, {}, folder, 120.0);
 }
-
-class ScratchFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pairpix_packaging_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-    fs::path scratch;
-};
 
 TEST(DesktopFiles, TheDesktopEntryValidatesAndNamesTheIcon) {
     std::string validator = findProgram("desktop-file-validate");
@@ -146,7 +131,11 @@ TEST(DesktopFiles, TheIconsAreTheDrawingScaledByWholePixels) {
     }
 }
 
-class InstalledPackage : public ScratchFolder {};
+class InstalledPackage : public ScratchFolderTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_packaging_")); }
+    void TearDown() override { leaveScratchFolder(); }
+};
 
 // The package is built with cpack from this build tree, unpacked with
 // dpkg -x, and its game is started in the home folder (which has a
@@ -158,11 +147,11 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     if (dpkgDeb.empty()) GTEST_SKIP() << "dpkg-deb is not installed (Debian: dpkg)";
     if (!fs::exists(fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.Z")) GTEST_SKIP() << "no generated data set";
     ProgramResult packed = runTool(PAIRPIX_CPACK, {"-G", "DEB", "--config", PAIRPIX_BUILD_DIR "/CPackConfig.cmake",
-                                                   "-B", (scratch / "package").string()});
+                                                   "-B", (folder / "package").string()});
     ASSERT_TRUE(packed.exited);
     ASSERT_EQ(packed.status, 0) << packed.output << packed.errors;
     fs::path deb;
-    for (const auto& entry : fs::directory_iterator(scratch / "package")) {
+    for (const auto& entry : fs::directory_iterator(folder / "package")) {
         if (entry.path().extension() == ".deb") deb = entry.path();
     }
     ASSERT_FALSE(deb.empty()) << packed.output;
@@ -172,7 +161,7 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     EXPECT_NE(depends.output.find("libsdl2-2.0-0"), std::string::npos) << depends.output;
     EXPECT_NE(depends.output.find("libadplug"), std::string::npos) << depends.output;
 
-    fs::path root = scratch / "root";
+    fs::path root = folder / "root";
     ProgramResult unpacked = runTool(dpkgDeb, {"-x", deb.string(), root.string()});
     ASSERT_EQ(unpacked.status, 0) << unpacked.errors;
     fs::path usr = root / "usr";
@@ -188,13 +177,13 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
         EXPECT_TRUE(fs::exists(usr / file)) << file;
     }
 
-    fs::path home = scratch / "home";
+    fs::path home = folder / "home";
     fs::create_directories(home / "Pictures");
     {
         std::ofstream script(home / "script.txt");
-        script << "wait 3000\npad a\nwait 2000\npad start\nwait 1500\nshot " << (scratch / "menu.png").string()
+        script << "wait 3000\npad a\nwait 2000\npad start\nwait 1500\nshot " << (folder / "menu.png").string()
                << "\npad down\nwait 200\npad down\nwait 200\npad a\nwait 5000\nshot "
-               << (scratch / "after.png").string() << "\n";
+               << (folder / "after.png").string() << "\n";
     }
     ProgramResult game = runProgram((usr / "bin" / "pairpix").string(), {},
                                     {{"PAIRPIX_VIDEO", "headless"},
@@ -206,8 +195,8 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
                                     home.string(), 60.0);
     ASSERT_TRUE(game.exited) << "signal " << game.signal << "\n" << game.errors;
     EXPECT_EQ(game.status, 0) << game.errors;
-    EXPECT_TRUE(fs::exists(scratch / "menu.png"));
-    EXPECT_FALSE(fs::exists(scratch / "after.png")) << "the quit item ended the game";
+    EXPECT_TRUE(fs::exists(folder / "menu.png"));
+    EXPECT_FALSE(fs::exists(folder / "after.png")) << "the quit item ended the game";
     std::vector<std::string> inHome;
     for (const auto& entry : fs::directory_iterator(home)) inHome.push_back(entry.path().filename().string());
     std::sort(inHome.begin(), inHome.end());

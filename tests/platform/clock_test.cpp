@@ -25,7 +25,7 @@ uint32_t checkedTickCount(double startOfDay) {
 
 TEST(Clock, TickCountAndDosTimeWrapAtMidnight) {
     setenv("PAIRPIX_CLOCK", "23:59:59", 1);
-    startTestHost();
+    startHeadlessHost();
     unsetenv("PAIRPIX_CLOCK");
 
     DosTime before = dosGetTime();
@@ -48,11 +48,11 @@ TEST(Clock, TickCountAndDosTimeWrapAtMidnight) {
     EXPECT_LT(after.hundredths, 70);
     uint32_t wrapped = checkedTickCount(86399);
     EXPECT_LT(wrapped, 15u);  // about half a second into the new day
-    stopTestHost();
+    stopHeadlessHost();
 }
 
 TEST(Clock, TickCountFollowsTheHostClock) {
-    startTestHost();
+    startHeadlessHost();
     DosTime noon = dosGetTime();
     EXPECT_EQ(noon.hours, 12);
     EXPECT_EQ(noon.minutes, 0);
@@ -65,7 +65,7 @@ TEST(Clock, TickCountFollowsTheHostClock) {
     hostWait(0);
     hostWait(-1);
     EXPECT_LT(hostSeconds() - t, 0.01);
-    stopTestHost();
+    stopHeadlessHost();
 }
 
 }  // namespace

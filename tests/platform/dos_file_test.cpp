@@ -1,29 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dos_file.h"
+
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class DosFileTest : public ::testing::Test {
+class DosFileTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_dos_"));
         fs::create_directory("Data");
         writeHostFile("Data/Level.DAT", "level");
     }
@@ -31,17 +27,10 @@ protected:
         dosCloseAll();
         dosSetWriteLimit(-1);
         dosSetChangeHook(nullptr);
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        leaveScratchFolder();
     }
     static void writeHostFile(const fs::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string readHostFile(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     static std::string readAll(const char* name) {
         int h = dosOpen(name, DOS_READ);
@@ -51,7 +40,6 @@ protected:
         dosClose(h);
         return n < 0 ? "<no read>" : std::string(buffer, n);
     }
-    fs::path previous, folder;
 };
 
 TEST_F(DosFileTest, NamesFindExistingEntriesWhateverTheirCase) {
@@ -79,7 +67,7 @@ TEST_F(DosFileTest, CreateKeepsTheNameAsWrittenAndNeedsTheFolder) {
     ASSERT_GE(h, 5);
     EXPECT_EQ(dosWrite(h, "abc", 3), 3);
     EXPECT_EQ(dosClose(h), 0);
-    EXPECT_EQ(readHostFile("Data/NewFile.Txt"), "abc");
+    EXPECT_EQ(readText("Data/NewFile.Txt"), "abc");
 
     EXPECT_EQ(dosCreate("MISSING\\X.DAT"), -1);
     EXPECT_FALSE(fs::exists("MISSING"));
@@ -139,23 +127,23 @@ TEST_F(DosFileTest, ReadWriteSeekAndTruncateByEmptyWrite) {
     EXPECT_EQ(dosWrite(h, "ab", 2), 2);
     EXPECT_EQ(dosRead(h, buffer, 1), -1);  // opened for writing
     dosClose(h);
-    EXPECT_EQ(readHostFile("FILE.BIN"), "ab234");
+    EXPECT_EQ(readText("FILE.BIN"), "ab234");
 }
 
 TEST_F(DosFileTest, RenameRefusesAnExistingTargetReplaceDoesNot) {
     writeHostFile("new.lvl", "new");
     writeHostFile("Old.LVL", "old");
     EXPECT_EQ(dosRename("NEW.LVL", "OLD.LVL"), -1);
-    EXPECT_EQ(readHostFile("new.lvl"), "new");
-    EXPECT_EQ(readHostFile("Old.LVL"), "old");
+    EXPECT_EQ(readText("new.lvl"), "new");
+    EXPECT_EQ(readText("Old.LVL"), "old");
 
     EXPECT_EQ(dosReplace("NEW.LVL", "OLD.LVL"), 0);
     EXPECT_FALSE(fs::exists("new.lvl"));
-    EXPECT_EQ(readHostFile("Old.LVL"), "new");  // in the place of the old one, name kept
+    EXPECT_EQ(readText("Old.LVL"), "new");  // in the place of the old one, name kept
     EXPECT_EQ(dosReplace("NEW.LVL", "OLD.LVL"), -1);
 
     EXPECT_EQ(dosRename("old.lvl", "DATA\\Moved.Lvl"), 0);
-    EXPECT_EQ(readHostFile("Data/Moved.Lvl"), "new");
+    EXPECT_EQ(readText("Data/Moved.Lvl"), "new");
     EXPECT_EQ(dosRename("DATA\\MOVED.LVL", "NOWHERE\\X.LVL"), -1);
 
     EXPECT_EQ(dosDelete("data\\moved.lvl"), 0);
@@ -176,7 +164,7 @@ TEST_F(DosFileTest, WriteLimitCutsWritesShort) {
     dosSetWriteLimit(-1);
     EXPECT_EQ(dosWrite(h, "jk", 2), 2);
     dosClose(h);
-    EXPECT_EQ(readHostFile("FULL.DAT"), "abcdejk");
+    EXPECT_EQ(readText("FULL.DAT"), "abcdejk");
 }
 
 }  // namespace
@@ -192,13 +180,13 @@ TEST_F(DosFileTest, CreateNewReplacesAStaleCopyAndNeverWritesThroughALink) {
     EXPECT_EQ(dosFlush(h), 0);
     dosClose(h);
     EXPECT_FALSE(fs::is_symlink("SCORES.HI$"));
-    EXPECT_EQ(readHostFile("SCORES.HI$"), "new");
-    EXPECT_EQ(readHostFile("victim.txt"), "keep me");
+    EXPECT_EQ(readText("SCORES.HI$"), "new");
+    EXPECT_EQ(readText("victim.txt"), "keep me");
 
     h = dosCreateNew("SCORES.HI$");  // a stale copy is replaced, not appended to
     ASSERT_GE(h, 5);
     dosClose(h);
-    EXPECT_EQ(readHostFile("SCORES.HI$"), "");
+    EXPECT_EQ(readText("SCORES.HI$"), "");
     EXPECT_EQ(dosCreateNew("DATA"), -1);
     EXPECT_EQ(dosFlush(99), -1);
 }
@@ -217,7 +205,7 @@ TEST_F(DosFileTest, NamesLinksAndFolderListings) {
     EXPECT_FALSE(dosNameExists("MISSING"));
 
     ASSERT_EQ(dosLink("DATA\\LEVEL.DAT", "DATA\\Second.DAT"), 0);
-    EXPECT_EQ(readHostFile("Data/Second.DAT"), "level");
+    EXPECT_EQ(readText("Data/Second.DAT"), "level");
     EXPECT_EQ(dosLink("DATA\\LEVEL.DAT", "DATA\\SECOND.DAT"), -1);  // taken
     EXPECT_EQ(dosLink("DATA", "OTHER"), -1);                           // not a file
     EXPECT_EQ(dosLink("MISSING", "OTHER"), -1);
@@ -274,8 +262,8 @@ TEST_F(DosFileTest, TheChangeHookCanRefuseEveryChange) {
                                                 DOS_CHANGE_FLUSH, DOS_CHANGE_LINK, DOS_CHANGE_RENAME,
                                                 DOS_CHANGE_RENAME, DOS_CHANGE_DELETE, DOS_CHANGE_CREATE}));
     }
-    EXPECT_EQ(readHostFile("A.DAT"), "x");
-    EXPECT_EQ(readHostFile("C.DAT"), "level");
+    EXPECT_EQ(readText("A.DAT"), "x");
+    EXPECT_EQ(readText("C.DAT"), "level");
     EXPECT_TRUE(fs::is_directory("Made"));
 }
 

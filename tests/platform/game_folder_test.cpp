@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/game_folder.h"
+
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +26,6 @@ void writeHostFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every entry under `folder` (links not followed), relative, with its contents
 // ("<dir>" or "<link>" for those).
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -40,7 +34,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         std::string relative = fs::relative(it->path(), folder).string();
         if (it->is_symlink()) entries[relative] = "<link>";
         else if (it->is_directory()) entries[relative] = "<dir>";
-        else entries[relative] = readHostFile(it->path());
+        else entries[relative] = readText(it->path());
     }
     return entries;
 }
@@ -50,14 +44,12 @@ void setOrClear(const char* name, const char* value) {
     else unsetenv(name);
 }
 
-class GameFolderTest : public ::testing::Test {
+class GameFolderTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pairpix_folder_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        shipped = root / "share" / "pairpix";
-        player = root / "home" / "pairpix";
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_folder_"));
+        shipped = folder / "share" / "pairpix";
+        player = folder / "home" / "pairpix";
         writeHostFile(shipped / "RESOURCE.Z", "graphics v2");
         writeHostFile(shipped / "RESOURCE.MUS", "music v2");
         writeHostFile(shipped / "RESOURCE.LVL", "shipped levels");
@@ -78,7 +70,7 @@ protected:
         for (size_t i = 0; i < saved.size(); i++) {
             setOrClear(saved[i].first.c_str(), wasSet[i] ? saved[i].second.c_str() : nullptr);
         }
-        fs::remove_all(root);
+        leaveScratchFolder();
     }
     int fill(FolderFillReport* report = nullptr) {
         return fillPlayerFolder(shipped.string(), player.string(), report);
@@ -90,7 +82,7 @@ protected:
         }
         return found;
     }
-    fs::path root, shipped, player;
+    fs::path shipped, player;
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<bool> wasSet;
 };
@@ -141,7 +133,7 @@ TEST_F(GameFolderTest, FixedGraphicsAndMusicAreBroughtUpToDate) {
     FolderFillReport report;
     ASSERT_EQ(fill(&report), GAME_FOLDER_OK);
     EXPECT_EQ(report.refreshed, 1);
-    EXPECT_EQ(readHostFile(player / "resource.z"), "graphics v2");
+    EXPECT_EQ(readText(player / "resource.z"), "graphics v2");
     EXPECT_FALSE(fs::exists(player / "RESOURCE.Z") && !fs::equivalent(player / "RESOURCE.Z", player / "resource.z"));
     struct stat after;
     ASSERT_EQ(stat(music.c_str(), &after), 0);
@@ -149,7 +141,7 @@ TEST_F(GameFolderTest, FixedGraphicsAndMusicAreBroughtUpToDate) {
 }
 
 TEST_F(GameFolderTest, NothingIsWrittenThroughALink) {
-    fs::path outside = root / "outside";
+    fs::path outside = folder / "outside";
     writeHostFile(outside / "scores", "elsewhere scores");
     writeHostFile(outside / "graphics", "elsewhere graphics");
     writeHostFile(outside / "planted", "must stay");
@@ -163,15 +155,15 @@ TEST_F(GameFolderTest, NothingIsWrittenThroughALink) {
     fs::create_symlink(outside / "missing", player / "RESOURCE.CFG");  // a dangling one counts as there
 
     ASSERT_EQ(fill(), GAME_FOLDER_OK);
-    EXPECT_EQ(readHostFile(outside / "scores"), "elsewhere scores");
-    EXPECT_EQ(readHostFile(outside / "graphics"), "elsewhere graphics");
-    EXPECT_EQ(readHostFile(outside / "planted"), "must stay");
+    EXPECT_EQ(readText(outside / "scores"), "elsewhere scores");
+    EXPECT_EQ(readText(outside / "graphics"), "elsewhere graphics");
+    EXPECT_EQ(readText(outside / "planted"), "must stay");
     EXPECT_TRUE(fs::is_empty(outside / "pictures"));
     EXPECT_FALSE(fs::exists(outside / "missing"));
     for (const char* link : {"RESOURCE.HI", "RESOURCE.Z", "PICTURES", "RESOURCE.CFG"}) {
         EXPECT_TRUE(fs::is_symlink(player / link)) << link;
     }
-    EXPECT_EQ(readHostFile(player / "RESOURCE.LVL"), "shipped levels");
+    EXPECT_EQ(readText(player / "RESOURCE.LVL"), "shipped levels");
     EXPECT_TRUE(temporaries().empty());
 }
 
@@ -250,28 +242,28 @@ TEST_F(GameFolderTest, AKillAtAnyMomentLeavesOnlyWholeFiles) {
 }
 
 TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsReported) {
-    writeHostFile(root / "home", "a file where the folder should be");
+    writeHostFile(folder / "home", "a file where the folder should be");
     EXPECT_EQ(fill(), GAME_FOLDER_NO_PLAYER_FOLDER);
 }
 
 TEST_F(GameFolderTest, TheBuiltInDataIsFoundBesideTheExecutableOrItsBinFolder) {
     unsetenv("PAIRPIX_DATA");
-    fs::path buildTree = root / "build";
+    fs::path buildTree = folder / "build";
     writeHostFile(buildTree / "data" / "resource.z", "graphics");
-    writeHostFile(root / "usr" / "share" / "pairpix" / "RESOURCE.Z", "graphics");
-    fs::create_directories(root / "usr" / "bin");
-    fs::create_directories(root / "empty" / "bin");
-    fs::create_directories(root / "empty" / "share" / "pairpix");
+    writeHostFile(folder / "usr" / "share" / "pairpix" / "RESOURCE.Z", "graphics");
+    fs::create_directories(folder / "usr" / "bin");
+    fs::create_directories(folder / "empty" / "bin");
+    fs::create_directories(folder / "empty" / "share" / "pairpix");
 
     EXPECT_EQ(findBuiltInData((buildTree / "pairpix").string()), (buildTree / "data").string());
-    EXPECT_TRUE(fs::equivalent(findBuiltInData((root / "usr" / "bin" / "pairpix").string()),
-                               root / "usr" / "share" / "pairpix"));
-    EXPECT_EQ(findBuiltInData((root / "empty" / "bin" / "pairpix").string()), "");
+    EXPECT_TRUE(fs::equivalent(findBuiltInData((folder / "usr" / "bin" / "pairpix").string()),
+                               folder / "usr" / "share" / "pairpix"));
+    EXPECT_EQ(findBuiltInData((folder / "empty" / "bin" / "pairpix").string()), "");
     EXPECT_EQ(findBuiltInData(""), "");
 
     setenv("PAIRPIX_DATA", shipped.c_str(), 1);
     EXPECT_EQ(findBuiltInData((buildTree / "pairpix").string()), shipped.string());
-    setenv("PAIRPIX_DATA", (root / "empty").c_str(), 1);
+    setenv("PAIRPIX_DATA", (folder / "empty").c_str(), 1);
     EXPECT_EQ(findBuiltInData((buildTree / "pairpix").string()), "") << "a named folder without the set";
 }
 
@@ -300,16 +292,16 @@ TEST_F(GameFolderTest, ThePlayersFolderFollowsTheEnvironment) {
 }
 
 TEST_F(GameFolderTest, AFolderWithAnyOfTheGamesFilesIsAGameFolder) {
-    fs::create_directories(root / "plain");
-    writeHostFile(root / "plain" / "notes.txt", "x");
-    EXPECT_FALSE(isGameFolder((root / "plain").string()));
-    fs::create_directories(root / "plain" / "Pictures");  // as in most home folders
-    EXPECT_FALSE(isGameFolder((root / "plain").string()));
-    EXPECT_FALSE(isGameFolder((root / "absent").string()));
+    fs::create_directories(folder / "plain");
+    writeHostFile(folder / "plain" / "notes.txt", "x");
+    EXPECT_FALSE(isGameFolder((folder / "plain").string()));
+    fs::create_directories(folder / "plain" / "Pictures");  // as in most home folders
+    EXPECT_FALSE(isGameFolder((folder / "plain").string()));
+    EXPECT_FALSE(isGameFolder((folder / "absent").string()));
     for (const char* name : {"resource.lvl", "RESOURCE.Z", "Resource.Hi", "RESOURCE.MUS", "resource.cfg"}) {
-        fs::path folder = root / (std::string("game_") + name);
-        writeHostFile(folder / name, "x");
-        EXPECT_TRUE(isGameFolder(folder.string())) << name;
+        fs::path gameFolder = folder / (std::string("game_") + name);
+        writeHostFile(gameFolder / name, "x");
+        EXPECT_TRUE(isGameFolder(gameFolder.string())) << name;
     }
 }
 

@@ -16,14 +16,14 @@ namespace {
 class Gamepad : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         releasePadControls();
     }
     void TearDown() override {
         releasePadControls();
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
     using Keys = std::vector<uint16_t>;
 };

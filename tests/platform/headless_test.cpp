@@ -2,13 +2,10 @@
 // the program's entry through runHosted.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -22,6 +19,8 @@
 #include "platform/wake.h"
 #include "platform/speaker.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 const char* const SETTINGS[] = {"PAIRPIX_VIDEO", "PAIRPIX_SCRIPT", "PAIRPIX_WAV", "PAIRPIX_CLOCK",
@@ -29,25 +28,20 @@ const char* const SETTINGS[] = {"PAIRPIX_VIDEO", "PAIRPIX_SCRIPT", "PAIRPIX_WAV"
 
 // Each test starts with no PAIRPIX_ setting and in a fresh directory; both
 // are restored afterwards.
-class Headless : public ::testing::Test {
+class Headless : public ScratchFolderTest {
 protected:
     void SetUp() override {
         for (const char* name : SETTINGS) {
             if (const char* value = std::getenv(name)) saved[name] = value;
             unsetenv(name);
         }
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/pairpix-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        std::filesystem::current_path(directory);
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-headless-"));
         clearKeyboard();
     }
     void TearDown() override {
-        stopTestHost();
+        stopHeadlessHost();
         clearKeyboard();
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
+        leaveScratchFolder();
         for (const char* name : SETTINGS) unsetenv(name);
         for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     }
@@ -56,14 +50,7 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    static std::string readFile(const std::string& name) {
-        std::ifstream file(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
     std::map<std::string, std::string> saved;
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
 };
 
 uint32_t littleEndian(const std::string& bytes, size_t at, int size) {
@@ -101,7 +88,7 @@ std::vector<int16_t> wavSamples(const std::string& bytes) {
 }
 
 TEST_F(Headless, ClockMovesOnlyThroughWaitsAndPolls) {
-    startTestHost();
+    startHeadlessHost();
     HostBackend* host = hostBackend();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(hostSeconds(), 0.0);
@@ -125,7 +112,7 @@ TEST_F(Headless, ClockMovesOnlyThroughWaitsAndPolls) {
 TEST_F(Headless, SettingsComeFromTheEnvironment) {
     setenv("PAIRPIX_CLOCK", "23:59:50", 1);
     setenv("PAIRPIX_SEED", "77", 1);
-    startTestHost();
+    startHeadlessHost();
     EXPECT_EQ(hostBackend()->startTimeOfDay(), 86390.0);
     EXPECT_EQ(hostBackend()->randomSeed(), 77u);
     EXPECT_GT(biosTickCount(), TICKS_PER_DAY - 200);
@@ -137,7 +124,7 @@ TEST_F(Headless, SettingsComeFromTheEnvironment) {
         setenv("PAIRPIX_CLOCK", clock, 1);
         setenv("PAIRPIX_SEED", "-4", 1);
         testing::internal::CaptureStderr();
-        startTestHost();
+        startHeadlessHost();
         std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_EQ(hostBackend()->startTimeOfDay(), 12 * 3600.0) << clock;
         EXPECT_EQ(hostBackend()->randomSeed(), 1u) << clock;
@@ -147,7 +134,7 @@ TEST_F(Headless, SettingsComeFromTheEnvironment) {
 
 TEST_F(Headless, TimeLimitEndsTheRunOnce) {
     setenv("PAIRPIX_TIME_LIMIT", "2", 1);
-    startTestHost();
+    startHeadlessHost();
     EXPECT_THROW(hostWait(5), HostQuit);
     EXPECT_EQ(hostSeconds(), 2.0);
     EXPECT_TRUE(quitRequested());
@@ -173,7 +160,7 @@ TEST_F(Headless, TimeLimitEndsTheRunOnce) {
 // next tick while it reads the tick count, else the time limit.
 TEST_F(Headless, WakeAfterPolls) {
     setenv("PAIRPIX_TIME_LIMIT", "2", 1);
-    startTestHost();
+    startHeadlessHost();
     uint32_t first = biosTickCount();
     int polls = 0;
     while (biosTickCount() == first) ++polls;
@@ -237,11 +224,11 @@ TEST_F(Headless, RunHostedReturnsTheProgramsStatus) {
 
 TEST_F(Headless, WavHoldsTheWholeRun) {
     setenv("PAIRPIX_WAV", "run.wav", 1);
-    startTestHost();
+    startHeadlessHost();
     hostWait(1.5);
     hostWait(0.001);
-    stopTestHost();
-    std::vector<int16_t> samples = wavSamples(readFile("run.wav"));
+    stopHeadlessHost();
+    std::vector<int16_t> samples = wavSamples(readText("run.wav"));
     EXPECT_EQ(samples.size(), 66194u);  // 1.501 s
 }
 
@@ -250,21 +237,21 @@ TEST_F(Headless, WavHoldsTheWholeRun) {
 // at the end.
 TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
     setenv("PAIRPIX_WAV", "long.wav", 1);
-    startTestHost();
+    startHeadlessHost();
     speakerPortWrite(0x43, 0xB6);
     speakerPortWrite(0x42, 0x00);
     speakerPortWrite(0x42, 0x10);
     speakerPortWrite(0x61, 3);
     hostWait(12);
-    std::vector<int16_t> soFar = wavSamples(readFile("long.wav"));
+    std::vector<int16_t> soFar = wavSamples(readText("long.wav"));
     EXPECT_GE(soFar.size(), 7u * 44100);
     EXPECT_LE(soFar.size(), 12u * 44100);
     int loud = 0;
     for (int16_t s : soFar) loud += std::abs(s) > 5000;
     EXPECT_GT(loud, int(soFar.size() / 2)) << "the tone is in the file";
     hostWait(3);
-    stopTestHost();
-    std::vector<int16_t> whole = wavSamples(readFile("long.wav"));
+    stopHeadlessHost();
+    std::vector<int16_t> whole = wavSamples(readText("long.wav"));
     ASSERT_EQ(whole.size(), 15u * 44100);
     EXPECT_TRUE(std::equal(soFar.begin(), soFar.end(), whole.begin()));
 }
@@ -272,9 +259,9 @@ TEST_F(Headless, WavIsStreamedToTheFileAsTheRunGoes) {
 TEST_F(Headless, AWavThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     setenv("PAIRPIX_WAV", "no/such/folder/run.wav", 1);
     testing::internal::CaptureStderr();
-    startTestHost();
+    startHeadlessHost();
     hostWait(1);
-    stopTestHost();
+    stopHeadlessHost();
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("cannot write the sound file no/such/folder/run.wav"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("cannot write", errors.find("cannot write") + 1), std::string::npos)
@@ -308,8 +295,8 @@ TEST_F(Headless, ScriptedRunsAreTheSameEveryTime) {
     EXPECT_EQ(runHosted(1, argv, keyTones), 450);
     setenv("PAIRPIX_WAV", "second.wav", 1);
     EXPECT_EQ(runHosted(1, argv, keyTones), 450);
-    std::string first = readFile("first.wav");
-    EXPECT_TRUE(first == readFile("second.wav"));
+    std::string first = readText("first.wav");
+    EXPECT_TRUE(first == readText("second.wav"));
     std::vector<int16_t> written = wavSamples(first);
     ASSERT_EQ(written.size(), 19845u);  // 0.45 s
 
@@ -317,7 +304,7 @@ TEST_F(Headless, ScriptedRunsAreTheSameEveryTime) {
     // as the run rendered in one piece at its end: no change was lost or
     // moved between two pieces.
     unsetenv("PAIRPIX_WAV");
-    startTestHost();
+    startHeadlessHost();
     std::vector<ScriptCommand> commands;
     std::string error;
     ASSERT_TRUE(parseScript(script, commands, error));

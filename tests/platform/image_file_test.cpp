@@ -4,44 +4,21 @@
 #include "platform/wav_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "stb_image.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
-class ImageFileTest : public ::testing::Test {
+class ImageFileTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pairpix_image_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char* previous = getcwd(nullptr, 0);
-        ASSERT_NE(previous, nullptr);
-        previousDirectory = previous;
-        std::free(previous);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string directory;
-    std::string previousDirectory;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_image_file_")); }
+    void TearDown() override { leaveScratchFolder(); }
 };
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t little32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
@@ -131,7 +108,7 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples, uint
 TEST_F(ImageFileTest, WavHasItsRiffHeaderAndSamples) {
     const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768};
     ASSERT_TRUE(writeWav("sound.wav", samples, 22050));
-    std::string bytes = readWholeFile("sound.wav");
+    std::string bytes = readText("sound.wav");
     ASSERT_EQ(bytes.size(), 44u + 10u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(little32(bytes, 4), 36u + 10u);
@@ -150,7 +127,7 @@ TEST_F(ImageFileTest, WavHasItsRiffHeaderAndSamples) {
     }
 
     ASSERT_TRUE(writeWav("silent.wav", {}, 8000));
-    EXPECT_EQ(readWholeFile("silent.wav").size(), 44u);
+    EXPECT_EQ(readText("silent.wav").size(), 44u);
     EXPECT_FALSE(writeWav("bad.wav", samples, 0));
     EXPECT_FALSE(writeWav("no/such/dir/sound.wav", samples, 22050));
 }

@@ -10,14 +10,14 @@ namespace {
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         setKeyboardHookInstalled(false);
     }
     void TearDown() override {
         setKeyboardHookInstalled(false);
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

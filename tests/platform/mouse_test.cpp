@@ -22,14 +22,14 @@ MouseReading readMouse() {
 class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setMouseAttached(true);
         ASSERT_EQ(mouseReset(), 0xFFFF);
     }
     void TearDown() override {
         setMouseAttached(true);
         mouseReset();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

@@ -4,13 +4,10 @@
 // input at the same moments, and the playback records the same file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,19 +20,20 @@
 #include "platform/recorder.h"
 #include "platform/script.h"
 #include "support/queued_keys.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 class KeyLines : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         setKeyboardHookInstalled(false);
     }
     void TearDown() override {
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 
@@ -191,19 +189,17 @@ int lookingProgram(int, char**) {
 const char* const SETTINGS[] = {"PAIRPIX_VIDEO", "PAIRPIX_SCRIPT", "PAIRPIX_RECORD", "PAIRPIX_WAV",
                                 "PAIRPIX_CLOCK", "PAIRPIX_SEED", "PAIRPIX_TIME_LIMIT"};
 
-class RecordedRun : public ::testing::Test {
+class RecordedRun : public ScratchFolderTest {
 protected:
     void SetUp() override {
         for (const char* name : SETTINGS) {
             if (const char* value = std::getenv(name)) saved[name] = value;
             unsetenv(name);
         }
-        char pattern[] = "/tmp/pairpix-recorder-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-recorder-"));
     }
     void TearDown() override {
-        std::filesystem::remove_all(directory);
+        leaveScratchFolder();
         for (const char* name : SETTINGS) unsetenv(name);
         for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     }
@@ -241,20 +237,13 @@ protected:
         return programLog;
     }
 
-    std::string path(const std::string& name) const { return (directory / name).string(); }
-
-    std::string readFile(const std::string& name) const {
-        std::ifstream file(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
-    std::filesystem::path directory;
+    std::string path(const std::string& name) const { return (folder / name).string(); }
     std::map<std::string, std::string> saved;
 };
 
 TEST_F(RecordedRun, PlayingTheRecordingBackShowsTheProgramTheSameInputAtTheSameMoments) {
     std::vector<std::string> recorded = runWithHostEvents("first.script");
-    std::string recording = readFile("first.script");
+    std::string recording = readText(path("first.script"));
     ASSERT_FALSE(recorded.empty());
     // The run ended at the host's quit, not at the end of its steps.
     EXPECT_LT(recorded.size(), 400u);
@@ -270,7 +259,7 @@ TEST_F(RecordedRun, PlayingTheRecordingBackShowsTheProgramTheSameInputAtTheSameM
 
     std::vector<std::string> playedBack = runPlayingBack("first.script", "second.script");
     EXPECT_EQ(playedBack, recorded);
-    EXPECT_EQ(readFile("second.script"), recording);
+    EXPECT_EQ(readText(path("second.script")), recording);
 }
 
 // Script commands are recorded as they are written (a click stays a click,
@@ -280,7 +269,7 @@ TEST_F(RecordedRun, ScriptCommandsAreRecordedAsTheirOwnLines) {
     const std::string script =
         "wait 5\nclick 30 40\nwait 100\ntype hi there \nwait 0.5\nkey shift+f2\nmove 1 2\nwait 2000\nquit\n";
     std::vector<std::string> recorded = runWithHostEvents("first.script", script);
-    std::string recording = readFile("first.script");
+    std::string recording = readText(path("first.script"));
     for (const char* line : {"\nwait 5\nclick 30 40\n", "\ntype hi there \n", "\nkey shift+f2\nmove 1 2\n"}) {
         EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
     }
@@ -290,11 +279,11 @@ TEST_F(RecordedRun, ScriptCommandsAreRecordedAsTheirOwnLines) {
 
     std::vector<std::string> playedBack = runPlayingBack("first.script", "second.script");
     EXPECT_EQ(playedBack, recorded);
-    EXPECT_EQ(readFile("second.script"), recording);
+    EXPECT_EQ(readText(path("second.script")), recording);
 }
 
 TEST_F(RecordedRun, ARecordingThatCannotBeMadeEndsTheRunBeforeItStarts) {
-    for (const std::string& target : {path("no such folder/x.script"), directory.string(), std::string("/dev/full")}) {
+    for (const std::string& target : {path("no such folder/x.script"), folder.string(), std::string("/dev/full")}) {
         programLog.clear();
         setenv("PAIRPIX_VIDEO", "headless", 1);
         setenv("PAIRPIX_RECORD", target.c_str(), 1);

@@ -164,13 +164,13 @@ TEST(ScriptParse, SurvivesArbitraryBytes) {
 class ScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
         setKeyboardHookInstalled(false);
     }
     void TearDown() override {
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     static void install(const std::string& text) { installScript(parseOrFail(text)); }

@@ -16,8 +16,8 @@ constexpr int RATE = AUDIO_RATE;
 
 class Speaker : public ::testing::Test {
 protected:
-    void SetUp() override { startTestHost(); }
-    void TearDown() override { stopTestHost(); }
+    void SetUp() override { startHeadlessHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 
     // A tone as the game plays one: timer programmed, gate opened for
     // `seconds` of host time, port 61h restored.
@@ -200,8 +200,8 @@ TEST_F(Speaker, RenderingInPiecesGivesTheSameSound) {
     std::vector<float> whole = render(0, total);
 
     for (int piece : {1, 7, 441}) {
-        stopTestHost();
-        startTestHost();
+        stopHeadlessHost();
+        startHeadlessHost();
         playSequence();
         // Edges and changes fall on every kind of boundary between pieces.
         std::vector<float> pieces;

@@ -7,8 +7,6 @@
 // ERROR", are checked with the screens that show them in test_levels.)
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -20,7 +18,7 @@
 #include "game/board.h"
 #include "import/conversion.h"
 #include "import/picture_builders.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "shell/high_scores.h"
@@ -49,17 +47,12 @@ std::vector<std::string> strayFiles(const fs::path& directory, const std::vector
 // Limits in bytes: the next write fails at once, one byte, a part, all but one.
 std::vector<int64_t> cutsWithin(int64_t size) { return {0, 1, 2, size / 2, size - 1}; }
 
-class FailedWrites : public ::testing::Test {
+class FailedWrites : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        previous = fs::current_path();
-        directory = fs::temp_directory_path() /
-                    ("pairpix_failed_writes_" + std::to_string(getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory / "PICTURES");
-        fs::current_path(directory);
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_failed_writes_"));
+        fs::create_directories("PICTURES");
     }
     void TearDown() override {
         dosSetWriteLimit(-1);
@@ -67,11 +60,9 @@ protected:
         closeLevelFile();
         levelFile.levelCount = 0;
         setDefaultHighScores();
-        fs::current_path(previous);
-        fs::remove_all(directory);
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
-    fs::path directory, previous;
 };
 
 TEST_F(FailedWrites, TopTwentyTableIsSavedWholeOrNotAtAll) {
@@ -203,7 +194,7 @@ TEST_F(FailedWrites, EverySaveIsOnTheDiskBeforeItsRename) {
 
 TEST_F(FailedWrites, ConvertedPictureReplacesTheOldOneOnlyWhenComplete) {
     using namespace import_test;
-    BmpSpec bmp;
+    BmpPicture bmp;
     bmp.width = 40;
     bmp.height = 30;
     bmp.palette = ramp(768, 3);

@@ -25,8 +25,8 @@
 #include "game/board.h"
 #include "import/conversion.h"
 #include "import/picture_builders.h"
-#include "levels/level_change.h"
-#include "levels/level_file.h"
+#include "game/level_change.h"
+#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "platform/game_folder.h"
 #include "platform/host.h"
@@ -125,24 +125,19 @@ int openAndRun(const Change& change) {
     return result;
 }
 
-class LevelChanges : public ::testing::Test {
+class LevelChanges : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_changes_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_changes_"));
     }
     void TearDown() override {
         dosSetChangeHook(nullptr);
         dosSetWriteLimit(-1);
         closeLevelFile();
         levelFile.levelCount = 0;
-        fs::current_path(previous);
-        fs::remove_all(folder);
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
 
     // A fresh level set; the snapshots before and after a clean change.
@@ -171,7 +166,6 @@ protected:
         return snapshot(".");
     }
 
-    fs::path previous, folder;
     Snapshot before, after;
     int steps = 0;
 };

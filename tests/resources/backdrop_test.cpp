@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/board.h"
 #include "resource_test_support.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
@@ -18,8 +17,8 @@ int levelAt(int c, int r) { return (c * 7 + r * 13) % 64; }
 
 // A kind-24 picture whose green byte is levelAt(c, r) << 2 plus noise in
 // the low bits, with blue and red bytes that would give other shades.
-EntrySpec trueColourPicture(int width, int height) {
-    EntrySpec e;
+ArchiveEntry trueColourPicture(int width, int height) {
+    ArchiveEntry e;
     e.kind = 24;
     e.width = width;
     e.height = height;
@@ -38,6 +37,9 @@ Bytes cut(Bytes bytes, size_t length) {
     return bytes;
 }
 
+// The level whose picture the tests write.
+constexpr int LEVEL = 12;
+
 uint8_t backdropAt(int x, int y) { return bitmapPixels(backdropBuffer)[y * BACKDROP_WIDTH + x]; }
 
 class BackdropTest : public DataFolderTest {
@@ -45,13 +47,12 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         fs::create_directory("pictures");
-        gameState.level = 12;
         // Tile face 46 with a pattern of its own, for the fallback wall.
         setBitmapSize(residentTiles[FALLBACK_TILE_CODE], 20, 26);
         for (int i = 0; i < 520; i++) bitmapPixels(residentTiles[FALLBACK_TILE_CODE])[i] = static_cast<uint8_t>(i % 251);
         std::memset(backdropBuffer, 0x33, sizeof backdropBuffer);
     }
-    void writeLevelPicture(const Bytes& bytes) { writeHostFile("pictures/12.z", bytes); }
+    void writeLevelPicture(const Bytes& bytes) { writeBytes("pictures/12.z", bytes); }
 
     bool showsFallbackWall() {
         if (bitmapWidth(backdropBuffer) != 275 || bitmapHeight(backdropBuffer) != 200) return false;
@@ -78,10 +79,10 @@ TEST_F(BackdropTest, PicturesAreScaledToCoverTheBackdrop) {
         {50, 50, 50, 275},     // the smallest picture used
     };
     for (const Case& c : cases) {
-        EntrySpec picture = trueColourPicture(c.width, c.height);
+        ArchiveEntry picture = trueColourPicture(c.width, c.height);
         picture.mask[1] = 0x7C;  // four different mask bytes
         writeLevelPicture(archiveBytes({picture}));
-        prepareBackdrop();
+        prepareBackdrop(LEVEL);
         ASSERT_EQ(bitmapWidth(backdropBuffer), 275);
         ASSERT_EQ(bitmapHeight(backdropBuffer), 200);
         int mismatches = 0;
@@ -99,7 +100,7 @@ TEST_F(BackdropTest, PicturesAreScaledToCoverTheBackdrop) {
 
 TEST_F(BackdropTest, EnlargedPictureRepeatsColumnsThreeThreeThreeTwo) {
     writeLevelPicture(archiveBytes({trueColourPicture(100, 100)}));
-    prepareBackdrop();
+    prepareBackdrop(LEVEL);
     // Row 0: source columns 0, 1, 2, 3 give 3, 3, 3 and 2 output columns.
     const int expectedColumns[11] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3};
     for (int x = 0; x < 11; x++) EXPECT_EQ(backdropAt(x, 0), SHADE_BASE + levelAt(expectedColumns[x], 0)) << x;
@@ -108,14 +109,14 @@ TEST_F(BackdropTest, EnlargedPictureRepeatsColumnsThreeThreeThreeTwo) {
 }
 
 TEST_F(BackdropTest, IndexedPicturesAreShadedByTheirPalettesGreen) {
-    EntrySpec picture = indexedEntry(275, 200, [](int c, int) { return c % 4; });
+    ArchiveEntry picture = indexedEntry(275, 200, [](int c, int) { return c % 4; });
     for (int i = 0; i < 768; i++) picture.palette[i] = 0x55;  // red and blue are ignored
     picture.palette[0 * 3 + 1] = 0xFF;
     picture.palette[1 * 3 + 1] = 0x00;
     picture.palette[2 * 3 + 1] = 0x83;
     picture.palette[3 * 3 + 1] = 0x04;
     writeLevelPicture(archiveBytes({picture}));
-    prepareBackdrop();
+    prepareBackdrop(LEVEL);
     EXPECT_EQ(backdropAt(0, 0), 168);
     EXPECT_EQ(backdropAt(1, 0), 105);
     EXPECT_EQ(backdropAt(2, 199), 105 + 0x20);
@@ -145,7 +146,7 @@ TEST_F(BackdropTest, UnusablePicturesGiveTheWallOfTileFaces) {
         {"short header", cut(archiveBytes({trueColourPicture(60, 60)}), 30)},
         {"palette cut", cut(archiveBytes({indexedEntry(60, 60, [](int, int) { return 0; })}), 400)},
         {"kind 16", [] {
-             EntrySpec e = trueColourPicture(60, 60);
+             ArchiveEntry e = trueColourPicture(60, 60);
              e.kind = 16;
              return archiveBytes({e});
          }()},
@@ -153,18 +154,18 @@ TEST_F(BackdropTest, UnusablePicturesGiveTheWallOfTileFaces) {
     for (const Case& c : cases) {
         writeLevelPicture(c.file);
         std::memset(backdropBuffer, 0x33, sizeof backdropBuffer);
-        prepareBackdrop();
+        prepareBackdrop(LEVEL);
         EXPECT_TRUE(showsFallbackWall()) << c.what;
     }
     fs::remove("pictures/12.z");
     std::memset(backdropBuffer, 0x33, sizeof backdropBuffer);
-    prepareBackdrop();
+    prepareBackdrop(LEVEL);
     EXPECT_TRUE(showsFallbackWall()) << "no picture";
 }
 
 TEST_F(BackdropTest, EntryCountIsNotExamined) {
     writeLevelPicture(archiveBytes({trueColourPicture(275, 200)}, 0));
-    prepareBackdrop();
+    prepareBackdrop(LEVEL);
     EXPECT_EQ(backdropAt(10, 10), SHADE_BASE + levelAt(10, 10));
 }
 
@@ -172,17 +173,17 @@ TEST_F(BackdropTest, PictureEndingEarlyStopsAtTheLastWholeRow) {
     Bytes file = archiveBytes({trueColourPicture(275, 200)});
     file.resize(22 + 15 + 50 * 275 * 3 + 100);  // 50 rows and part of one
     writeLevelPicture(file);
-    prepareBackdrop();
+    prepareBackdrop(LEVEL);
     EXPECT_EQ(backdropAt(7, 49), SHADE_BASE + levelAt(7, 49));
     for (int y : {50, 51, 199}) EXPECT_EQ(backdropAt(7, y), SHADE_BASE) << y;
 }
 
 TEST_F(BackdropTest, OpenLevelPictureKeepsTheHeaderAndStopsAtTheBody) {
-    EntrySpec picture = indexedEntry(60, 55, [](int, int) { return 0; });
+    ArchiveEntry picture = indexedEntry(60, 55, [](int, int) { return 0; });
     picture.extraLength = 3;
     writeLevelPicture(archiveBytes({picture}));
     int width = 0, height = 0;
-    int handle = openLevelPicture(&width, &height);
+    int handle = openLevelPicture(LEVEL, &width, &height);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(width, 60);
     EXPECT_EQ(height, 55);
@@ -192,8 +193,7 @@ TEST_F(BackdropTest, OpenLevelPictureKeepsTheHeaderAndStopsAtTheBody) {
     ASSERT_EQ(dosRead(handle, &first, 1), 1);
     EXPECT_EQ(first ^ picture.mask[0], picture.palette[0]);
     dosClose(handle);
-    gameState.level = 13;
-    EXPECT_EQ(openLevelPicture(&width, &height), -1);
+    EXPECT_EQ(openLevelPicture(LEVEL + 1, &width, &height), -1);
 }
 
 }  // namespace

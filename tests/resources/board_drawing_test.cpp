@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
-#include <utility>
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "platform/display.h"
 #include "resource_test_support.h"
@@ -16,12 +15,6 @@
 using namespace resource_test;
 
 namespace {
-
-// The face pixels through which the picture shows, as (row, column).
-const std::set<std::pair<int, int>> CORNERS = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 19}, {1, 0}, {1, 1}, {2, 0},
-    {23, 19}, {24, 18}, {24, 19}, {25, 0}, {25, 17}, {25, 18}, {25, 19},
-};
 
 uint8_t pictureAt(int x, int y) { return static_cast<uint8_t>(1 + (x * 3 + y * 5) % 97); }
 uint8_t faceAt(int code, int row, int column) { return static_cast<uint8_t>(150 + code + (row + column) % 2); }
@@ -51,7 +44,7 @@ protected:
         for (int r = 0; r < 26; r++) {
             for (int c = 0; c < 20; c++) {
                 int x = 52 + 20 * column + c, y = 9 + 26 * row + r;
-                uint8_t expected = CORNERS.count({r, c}) ? pictureAt(x - 45, y) : faceAt(code, r, c);
+                uint8_t expected = isTileCornerPixel(c, r) ? pictureAt(x - 45, y) : faceAt(code, r, c);
                 if (screenAt(x, y) != expected) return false;
             }
         }

@@ -12,7 +12,6 @@
 #include "resource_test_support.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 
 using namespace resource_test;
@@ -303,7 +302,7 @@ TEST_F(PictureViewerTest, HighColourPictureIsDismissedByAClick) {
 
 TEST_F(PictureViewerTest, UnusableFilesShowNothingAndWaitForNothing) {
     auto header = [](uint8_t kind, int width, int height) {
-        EntrySpec e;
+        ArchiveEntry e;
         e.kind = kind;
         e.width = width;
         e.height = height;
@@ -338,7 +337,7 @@ TEST_F(PictureViewerTest, UnusableFilesShowNothingAndWaitForNothing) {
          }()},
     };
     for (const Case& c : cases) {
-        writeHostFile("9.Z", c.bytes);
+        writeBytes("9.Z", c.bytes);
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         displayMemory()[1234] = 77;
         enterCharacter('k');
@@ -393,7 +392,7 @@ TEST_F(PictureViewerTest, DisplayCardFromTheConfigurationFile) {
     };
     writeTrueColourPicture("12.Z", 320, 200);
     for (const Case& c : cases) {
-        writeHostFile("RESOURCE.CFG", c.file);
+        writeBytes("RESOURCE.CFG", c.file);
         displayCardType = 0;
         readDisplayConfig();
         enterCharacter('x');

@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "ui/screen_driver.h"
+
+#include "support/scratch_folder.h"
 
 namespace resource_test {
 
@@ -26,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 // One entry as it is to be stored: sizes, pixels (rows of width or 3 x
 // width bytes) and for kind 8 a palette of 8-bit components.
-struct EntrySpec {
+struct ArchiveEntry {
     uint8_t kind = 8;
     uint8_t mask[4] = {0x11, 0x5A, 0x03, 0x80};
     int width = 0;
@@ -45,7 +43,7 @@ inline void putMasked16(Bytes& out, int value, uint8_t lowMask, uint8_t highMask
     out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF) ^ highMask);
 }
 
-inline Bytes entryBytes(const EntrySpec& e) {
+inline Bytes entryBytes(const ArchiveEntry& e) {
     Bytes out;
     out.reserve(64);  // room for the header first: GCC 12 at -O2 misjudges the growth from empty
     out.push_back(e.kind);
@@ -63,12 +61,12 @@ inline Bytes entryBytes(const EntrySpec& e) {
 }
 
 // An archive of the entries in order; entryCount may be given otherwise.
-inline Bytes archiveBytes(const std::vector<EntrySpec>& entries, int entryCount) {
+inline Bytes archiveBytes(const std::vector<ArchiveEntry>& entries, int entryCount) {
     Bytes out(16, 0);
     putLittle(out, static_cast<uint16_t>(entryCount), 2);
     uint32_t offset = static_cast<uint32_t>(18 + 4 * entries.size());
     std::vector<Bytes> bodies;
-    for (const EntrySpec& e : entries) {
+    for (const ArchiveEntry& e : entries) {
         bodies.push_back(entryBytes(e));
         putLittle(out, offset, 4);
         offset += static_cast<uint32_t>(bodies.back().size());
@@ -77,25 +75,15 @@ inline Bytes archiveBytes(const std::vector<EntrySpec>& entries, int entryCount)
     return out;
 }
 
-inline Bytes archiveBytes(const std::vector<EntrySpec>& entries) {
+inline Bytes archiveBytes(const std::vector<ArchiveEntry>& entries) {
     return archiveBytes(entries, static_cast<int>(entries.size()));
-}
-
-inline void writeHostFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A kind-8 entry whose pixel (c, r) is value(c, r) and whose palette byte i
 // is i mod 256.
 template <typename Value>
-EntrySpec indexedEntry(int width, int height, Value value) {
-    EntrySpec e;
+ArchiveEntry indexedEntry(int width, int height, Value value) {
+    ArchiveEntry e;
     e.width = width;
     e.height = height;
     for (int i = 0; i < 768; i++) e.palette.push_back(static_cast<uint8_t>(i));
@@ -105,25 +93,19 @@ EntrySpec indexedEntry(int width, int height, Value value) {
 }
 
 // A temporary current folder and the headless host in the graphics mode.
-class DataFolderTest : public ::testing::Test {
+class DataFolderTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/pairpix_res_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-        startTestHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_res_"));
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
     }
     void TearDown() override {
         dosCloseAll();
         dosSetWriteLimit(-1);
-        stopTestHost();
-        fs::current_path(previous);
-        fs::remove_all(folder);
+        stopHeadlessHost();
+        leaveScratchFolder();
     }
-    fs::path previous, folder;
 };
 
 }  // namespace resource_test

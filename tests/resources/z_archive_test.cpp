@@ -63,7 +63,7 @@ TEST_F(ZArchiveTest, WrittenPictureStoresMaskedHeaderPaletteAndRows) {
     for (int i = 0; i < 12; i++) pixels.push_back(static_cast<uint8_t>(i * 17));
     Bytes palette = palettePattern();
     writePicture("PIC.Z", 8, 6, 2, palette, pixels);
-    Bytes file = readHostFile("PIC.Z");
+    Bytes file = readBytes("PIC.Z");
     ASSERT_EQ(file.size(), 22u + 15 + 768 + 12);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 16), Bytes(16, 0));
     EXPECT_EQ(file[16] | file[17] << 8, 1);
@@ -88,7 +88,7 @@ TEST_F(ZArchiveTest, KindTwentyFourRowsAreMaskedByPositionInTheRow) {
     Bytes pixels;
     for (int i = 0; i < 2 * 15; i++) pixels.push_back(static_cast<uint8_t>(200 - i));
     writePicture("PIC.Z", 24, 5, 2, Bytes(), pixels);
-    Bytes file = readHostFile("PIC.Z");
+    Bytes file = readBytes("PIC.Z");
     ASSERT_EQ(file.size(), 22u + 15 + 30);
     const uint8_t* m = &file[23];
     for (int r = 0; r < 2; r++)
@@ -115,11 +115,11 @@ TEST_F(ZArchiveTest, LoadedPictureHasSixBitPaletteAndBigEndianBitmap) {
 }
 
 TEST_F(ZArchiveTest, ExtraBytesAfterTheHeaderAreSkipped) {
-    EntrySpec plain = indexedEntry(6, 4, [](int c, int r) { return c * 10 + r; });
-    EntrySpec extra = plain;
+    ArchiveEntry plain = indexedEntry(6, 4, [](int c, int r) { return c * 10 + r; });
+    ArchiveEntry extra = plain;
     extra.extraLength = 5;
-    writeHostFile("PLAIN.Z", archiveBytes({plain}));
-    writeHostFile("EXTRA.Z", archiveBytes({extra}));
+    writeBytes("PLAIN.Z", archiveBytes({plain}));
+    writeBytes("EXTRA.Z", archiveBytes({extra}));
     uint8_t paletteA[768], paletteB[768], bitmapA[28], bitmapB[28];
     ASSERT_EQ(loadEntry("PLAIN.Z", 1, paletteA, bitmapA, 28), 24);
     ASSERT_EQ(loadEntry("EXTRA.Z", 1, paletteB, bitmapB, 28), 24);
@@ -128,10 +128,10 @@ TEST_F(ZArchiveTest, ExtraBytesAfterTheHeaderAreSkipped) {
 }
 
 TEST_F(ZArchiveTest, EntryNumbersOutsideTheArchiveAreOutOfRange) {
-    EntrySpec e = indexedEntry(4, 4, [](int, int) { return 1; });
-    writeHostFile("TWO.Z", archiveBytes({e, e}));
-    writeHostFile("NONE.Z", archiveBytes({e}, 0));
-    writeHostFile("NEG.Z", archiveBytes({e}, -3));
+    ArchiveEntry e = indexedEntry(4, 4, [](int, int) { return 1; });
+    writeBytes("TWO.Z", archiveBytes({e, e}));
+    writeBytes("NONE.Z", archiveBytes({e}, 0));
+    writeBytes("NEG.Z", archiveBytes({e}, -3));
     uint8_t palette[768], bitmap[20];
     struct Case {
         const char* name;
@@ -145,19 +145,19 @@ TEST_F(ZArchiveTest, EntryNumbersOutsideTheArchiveAreOutOfRange) {
 }
 
 TEST_F(ZArchiveTest, UnreadableEntriesFail) {
-    EntrySpec indexed = indexedEntry(4, 4, [](int, int) { return 1; });
-    EntrySpec trueColour = indexed;
+    ArchiveEntry indexed = indexedEntry(4, 4, [](int, int) { return 1; });
+    ArchiveEntry trueColour = indexed;
     trueColour.kind = 24;
     trueColour.palette.clear();
     trueColour.pixels.assign(48, 7);
-    writeHostFile("TRUE.Z", archiveBytes({trueColour}));
+    writeBytes("TRUE.Z", archiveBytes({trueColour}));
     Bytes cut = archiveBytes({indexed});
     cut.resize(cut.size() - 1);
-    writeHostFile("CUT.Z", cut);
+    writeBytes("CUT.Z", cut);
     Bytes noPalette = archiveBytes({indexed});
     noPalette.resize(22 + 15 + 700);
-    writeHostFile("NOPAL.Z", noPalette);
-    writeHostFile("SHORT.Z", Bytes(17, 0));
+    writeBytes("NOPAL.Z", noPalette);
+    writeBytes("SHORT.Z", Bytes(17, 0));
     uint8_t palette[768], bitmap[20];
     for (const char* name : {"TRUE.Z", "CUT.Z", "NOPAL.Z", "SHORT.Z", "MISSING.Z"}) {
         EXPECT_EQ(loadEntry(name, 1, palette, bitmap, 20), Z_READ_FAILED) << name;
@@ -165,9 +165,9 @@ TEST_F(ZArchiveTest, UnreadableEntriesFail) {
 }
 
 TEST_F(ZArchiveTest, NamesAreMatchedWithoutCaseAndGetTheArchiveExtension) {
-    writeHostFile("RESOURCE.Z", archiveBytes({indexedEntry(3, 2, [](int c, int) { return c; })}));
+    writeBytes("RESOURCE.Z", archiveBytes({indexedEntry(3, 2, [](int c, int) { return c; })}));
     fs::create_directory("art.d");
-    writeHostFile("art.d/PIC.Z", archiveBytes({indexedEntry(3, 2, [](int c, int) { return c; })}));
+    writeBytes("art.d/PIC.Z", archiveBytes({indexedEntry(3, 2, [](int c, int) { return c; })}));
     uint8_t palette[768], bitmap[10];
     for (const char* name : {"RESOURCE.Z", "resource.z", "RESOURCE", "Resource.BMP", "RESOURCE.Z.OLD"}) {
         EXPECT_EQ(loadEntry(name, 1, palette, bitmap, 10), 6) << name;
@@ -177,7 +177,7 @@ TEST_F(ZArchiveTest, NamesAreMatchedWithoutCaseAndGetTheArchiveExtension) {
 }
 
 TEST_F(ZArchiveTest, EntriesLargerThanTheirDestinationAreRefusedUntouched) {
-    writeHostFile("RESOURCE.Z", archiveBytes({
+    writeBytes("RESOURCE.Z", archiveBytes({
                                     indexedEntry(21, 26, [](int, int) { return 9; }),   // one column too wide
                                     indexedEntry(20, 26, [](int, int) { return 9; }),   // fits exactly
                                     indexedEntry(651, 2, [](int, int) { return 9; }),   // wider than the row buffer
@@ -266,18 +266,18 @@ TEST_F(ZArchiveTest, WrittenArchiveLoadsEveryEntry) {
 
 // A RESOURCE.Z with entries 1..count in the sizes of the resident slots.
 void writeResourceArchive(int count, int tileWidth = 20) {
-    std::vector<EntrySpec> entries;
+    std::vector<ArchiveEntry> entries;
     for (int n = 1; n <= count; n++) {
         int width = 16, height = 16;
         if (n <= 48) width = tileWidth, height = 26;
         if (n >= 54 && n <= 57) width = 7, height = 8;
         if (n == 58) width = 5, height = 5;
         if (n >= 59 && n <= 70) width = 29, height = 33;
-        EntrySpec e = indexedEntry(width, height, [n](int c, int r) { return n + c + r; });
+        ArchiveEntry e = indexedEntry(width, height, [n](int c, int r) { return n + c + r; });
         for (int i = 0; i < 768; i++) e.palette[i] = static_cast<uint8_t>((i + n) * 4);
         entries.push_back(e);
     }
-    writeHostFile("RESOURCE.Z", archiveBytes(entries));
+    writeBytes("RESOURCE.Z", archiveBytes(entries));
 }
 
 TEST_F(ZArchiveTest, ResidentResourcesFillTheirSlotsAndSetTheGamePalette) {
@@ -317,7 +317,7 @@ TEST_F(ZArchiveTest, ResidentResourcesStopAtTheFirstFailure) {
 }
 
 TEST_F(ZArchiveTest, ShowEntryDrawsTheLoadedPictureOrNothing) {
-    writeHostFile("RESOURCE.Z", archiveBytes({indexedEntry(4, 3, [](int c, int r) { return 100 + c + 10 * r; })}));
+    writeBytes("RESOURCE.Z", archiveBytes({indexedEntry(4, 3, [](int c, int r) { return 100 + c + 10 * r; })}));
     EXPECT_EQ(showEntry(10, 20, "RESOURCE.Z", 1), 12);
     const uint8_t* screen = displayMemory();
     EXPECT_EQ(screen[20 * 320 + 10], 100);

@@ -54,10 +54,7 @@ Rgb loadPng(const std::string& path) {
 int runTool(const std::string& arguments, std::string* output = nullptr) {
     std::string command = "'" + TOOL + "' " + arguments + " > tool.out 2> tool.err";
     int status = std::system(command.c_str());
-    if (output) {
-        Bytes text = readHostFile("tool.out");
-        output->assign(text.begin(), text.end());
-    }
+    if (output) *output = readText("tool.out");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

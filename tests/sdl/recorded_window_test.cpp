@@ -11,19 +11,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "platform/host.h"
 #include "platform/sdl_view.h"
@@ -32,18 +29,11 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 // ---- The files the session starts from ------------------------------------------
 
@@ -301,25 +291,18 @@ HostBackend* makeWindowWithPlayer() {
     return window ? new PlayerInFront(window) : nullptr;
 }
 
-class RecordedWindowSession : public ::testing::Test {
+class RecordedWindowSession : public ScratchFolderTest {
 protected:
     void SetUp() override {
         if (!fs::exists(fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.Z")) GTEST_SKIP() << "no generated game data";
-        std::string pattern = (fs::temp_directory_path() / "pairpix-window-record-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previous = fs::current_path();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-window-record-"));
     }
-    void TearDown() override {
-        if (root.empty()) return;
-        fs::current_path(previous);
-        fs::remove_all(root);
-    }
+    void TearDown() override { leaveScratchFolder(); }
 
     // The session in the window, in its own folder, recorded; its status.
     int playInWindow(const fs::path& recording) {
-        prepareFolder(root / "window");
-        fs::current_path(root / "window");
+        prepareFolder(folder / "window");
+        fs::current_path(folder / "window");
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("PAIRPIX_VIDEO", "sdl", 1);
@@ -332,46 +315,43 @@ protected:
         testing::internal::GetCapturedStdout();
         unsetenv("PAIRPIX_RECORD");
         unsetenv("PAIRPIX_VIDEO");
-        fs::current_path(previous);
+        fs::current_path(folder);
         return status;
     }
-
-    fs::path root, previous;
 };
 
 TEST_F(RecordedWindowSession, PlaysBackHeadlessToTheSameScoreTableAndLevelFile) {
-    fs::path recording = root / "window.script";
+    fs::path recording = folder / "window.script";
     ASSERT_EQ(playInWindow(recording), 0);
     std::vector<std::string> expectedSteps;
     for (const Step& step : sessionSteps()) expectedSteps.push_back(step.what);
-    std::vector<char> recorded = fileBytes(recording);
     ASSERT_EQ(PlayerInFront::stepsTaken, expectedSteps)
-        << "the session did not get through; it recorded\n" << std::string(recorded.begin(), recorded.end());
+        << "the session did not get through; it recorded\n" << readText(recording);
 
     // What the window session left: a score with the name, and a new level.
-    fs::path window = root / "window";
-    std::vector<char> scores = fileBytes(window / "RESOURCE.HI");
+    fs::path window = folder / "window";
+    std::vector<uint8_t> scores = readBytes(window / "RESOURCE.HI");
     ASSERT_EQ(scores.size(), size_t(HIGH_SCORE_FILE_SIZE));
     HighScoreTable table{};
-    decodeHighScores(reinterpret_cast<const uint8_t*>(scores.data()), HIGH_SCORE_FILE_SIZE, &table);
+    decodeHighScores(scores.data(), HIGH_SCORE_FILE_SIZE, &table);
     EXPECT_GT(table.scores[0], 0);
     EXPECT_EQ(std::string(table.names[0], 3), "rec");
-    std::vector<char> levels = fileBytes(window / "RESOURCE.LVL");
+    std::vector<uint8_t> levels = readBytes(window / "RESOURCE.LVL");
     ASSERT_GE(levels.size(), 2u);
     EXPECT_EQ(levels[0], 2) << "no level was created";
 
-    prepareFolder(root / "headless");
+    prepareFolder(folder / "headless");
     ProgramResult played = runProgram(PAIRPIX_BIN, {},
                                       {{"PAIRPIX_VIDEO", "headless"},
                                        {"PAIRPIX_SCRIPT", recording.string()},
                                        {"PAIRPIX_TIME_LIMIT", "600"}},
-                                      (root / "headless").string(), 120.0);
+                                      (folder / "headless").string(), 120.0);
     ASSERT_TRUE(played.started);
     EXPECT_FALSE(played.timedOut);
     EXPECT_TRUE(played.exited) << played.errors;
     EXPECT_EQ(played.status, 0) << played.errors;
-    EXPECT_TRUE(fileBytes(root / "headless" / "RESOURCE.HI") == scores) << "the score table differs";
-    EXPECT_TRUE(fileBytes(root / "headless" / "RESOURCE.LVL") == levels) << "the level file differs";
+    EXPECT_TRUE(readBytes(folder / "headless" / "RESOURCE.HI") == scores) << "the score table differs";
+    EXPECT_TRUE(readBytes(folder / "headless" / "RESOURCE.LVL") == levels) << "the level file differs";
 }
 
 }  // namespace

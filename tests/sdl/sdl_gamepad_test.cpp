@@ -19,13 +19,13 @@ namespace {
 class SdlGamepad : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
     }
     void TearDown() override {
         releasePadControls();
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
     static SDL_Event button(Uint8 which, bool down) {
         SDL_Event event;

@@ -12,29 +12,26 @@
 #include "platform/sdl_window_icon.h"
 #include "stb_image.h"
 
+#include "support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path ICON = fs::path("hicolor") / "64x64" / "apps" / (PAIRPIX_APP_ID ".png");
 
-class WindowIconFile : public ::testing::Test {
+class WindowIconFile : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pairpix_icon_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_icon_")); }
+    void TearDown() override { leaveScratchFolder(); }
     static void touch(const fs::path& path) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "png";
     }
-    fs::path root;
 };
 
 TEST_F(WindowIconFile, FoundInTheBuildFolderOrTheInstallation) {
-    fs::path build = root / "build", usr = root / "usr";
+    fs::path build = folder / "build", usr = folder / "usr";
     touch(build / "icons" / ICON);
     touch(usr / "share" / "icons" / ICON);
     fs::create_directories(usr / "bin");
@@ -45,10 +42,10 @@ TEST_F(WindowIconFile, FoundInTheBuildFolderOrTheInstallation) {
 }
 
 TEST_F(WindowIconFile, NoneWhereThereIsNoIconFile) {
-    fs::create_directories(root / "bare");
-    fs::create_directories(root / "odd" / "icons" / ICON);  // a folder of that name
-    EXPECT_EQ(windowIconFile((root / "bare" / "pairpix").string()), "");
-    EXPECT_EQ(windowIconFile((root / "odd" / "pairpix").string()), "");
+    fs::create_directories(folder / "bare");
+    fs::create_directories(folder / "odd" / "icons" / ICON);  // a folder of that name
+    EXPECT_EQ(windowIconFile((folder / "bare" / "pairpix").string()), "");
+    EXPECT_EQ(windowIconFile((folder / "odd" / "pairpix").string()), "");
     EXPECT_EQ(windowIconFile(""), "");
 }
 

@@ -55,11 +55,11 @@ std::vector<std::string> tableNames() {
 
 std::vector<int32_t> tableScores() { return std::vector<int32_t>(highScores.scores, highScores.scores + 20); }
 
-class HighScoreTest : public ::testing::Test {
+class HighScoreTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        workingDirectory.enter("pairpix_scores_");
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_scores_"));
         clearKeyboard();
         setVideoMode(99, 0);
         resetPointer();
@@ -71,10 +71,9 @@ protected:
         clearScript();
         clearKeyboard();
         setDefaultHighScores();
-        workingDirectory.leave();
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
-    WorkingDirectory workingDirectory;
 };
 
 TEST_F(HighScoreTest, DefaultsAreOurOwnShortNamesAndDescendingScores) {
@@ -294,8 +293,8 @@ TEST_F(HighScoreTest, FinishedTableGoesOnAtAClick) {
 TEST_F(HighScoreTest, ClosingTheWindowKeepsTheScoreAndTheName) {
     for (const char* typed : {"BO", "BO\n"}) {
         SCOPED_TRACE(typed);
-        stopTestHost();  // a quit ends the host for good
-        startTestHost();
+        stopHeadlessHost();  // a quit ends the host for good
+        startHeadlessHost();
         fs::remove("RESOURCE.HI");
         setDefaultHighScores();
         runScript(typingScript(typed) + "wait 40\nquit\n");

@@ -1,4 +1,5 @@
-// The main menu's keys, clicks and bands, and the hot keys F1, F2 and F10.
+// The main menu's keys, clicks and bands, the games it starts and the table
+// after them, and its hot keys F1 and F2.
 #include "shell/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@
 #include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
 
+#include "support/board_script.h"
+#include "support/fixture_levels.h"
+#include "support/level_screen_fixture.h"
+
 namespace {
 
 using namespace shell_test;
@@ -41,11 +46,11 @@ int countOf(const std::vector<int>& tones, int frequency) {
     return count;
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        workingDirectory.enter("pairpix_menu_");
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_menu_"));
         clearKeyboard();
         clearScript();
         setMouseAttached(true);
@@ -67,8 +72,8 @@ protected:
         soundOn = 1;
         resetPointer();
         mousePresent = 0;
-        workingDirectory.leave();
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
 
     // Runs the menu with the script; true when it returned by itself (the
@@ -82,8 +87,6 @@ protected:
         }
         return true;
     }
-
-    WorkingDirectory workingDirectory;
 };
 
 TEST_F(MainMenuTest, BandsOfTheItems) {
@@ -130,7 +133,7 @@ TEST_F(MainMenuTest, KeysMoveTheSelectionAndEnterChoosesIt) {
         EXPECT_EQ(pointerState.requestedY, 173);
         EXPECT_EQ(gameState.inPlay, 0);
         clearScript();
-        startTestHost();
+        startHeadlessHost();
         initMouse();
         setPointerRange(0, 318, 0, 198);
     }
@@ -160,11 +163,11 @@ TEST_F(MainMenuTest, ClicksChooseByTheirRowOnly) {
     EXPECT_EQ(gameState.level, 7);
     EXPECT_EQ(gameState.score, 555);
 
-    startTestHost();
+    startHeadlessHost();
     initMouse();
     setPointerRange(0, 318, 0, 198);
     EXPECT_TRUE(menuReturns("wait 100\nclick 0 170\n"));
-    startTestHost();
+    startHeadlessHost();
     initMouse();
     setPointerRange(0, 318, 0, 198);
     EXPECT_TRUE(menuReturns("wait 100\nclick 319 157\n"));
@@ -190,16 +193,53 @@ TEST_F(MainMenuTest, TheFirstItemPlaysAGameAndClearsTheScore) {
     EXPECT_EQ(gameState.level, 1);
     EXPECT_EQ(gameState.score, 0);
     EXPECT_EQ(gameState.inPlay, 0);
+    EXPECT_FALSE(fs::exists("RESOURCE.HI")) << "a game left with Esc has no score for the table";
 }
 
-TEST_F(MainMenuTest, SoundKeyTogglesWithAToneHeardEitherWay) {
-    toggleSound();
-    EXPECT_EQ(soundOn, 0);
-    toggleSound();
-    EXPECT_EQ(soundOn, 1);
-    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
+// The menu over the small play archive and a level file of one level.
+class MainMenuGameTest : public LevelScreenTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startWithPlayArchive("pairpix_menu_game_"));
+        setPointerRange(0, 318, 0, 198);
+    }
+    void TearDown() override { stopLevelScreen(); }
+};
 
-    // Through the menu: after F2 the moves are silent, F2 again gives them back.
+// A game that ended shows its final score in the table, where the player
+// names it; the menu then clears the score and the game.
+TEST_F(MainMenuGameTest, AnEndedGameGoesToTheTableWithItsFinalScore) {
+    FixtureLevel level;
+    level.tiles = {{2, 2, 11}, {3, 2, 11}};
+    level.time = 40;
+    level.powerUps[0] = level.powerUps[1] = level.powerUps[2] = 3;  // 2700 bonus points
+    appendFixtureLevel(level);
+    installScriptFromNow("wait 100\nclick 3 100\n"  // the play item
+                         "wait 1000\nclick " + cellSpot(2, 2) + "\nwait 200\nclick " + cellSpot(3, 2) +
+                         "\nwait 6000\n"  // the bonus, then the name
+                         "key z\nwait 300\nkey e\nwait 300\nkey d\nwait 300\nkey enter\n"
+                         "wait 3000\nkey esc\n"  // the finished table
+                         "wait 1000\nclick 3 180\n"  // the quit item
+                         "wait 20000\nquit\n");
+    EXPECT_NO_THROW(mainMenu()) << "the menu did not come back to its quit item";
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.inPlay, 0);
+    std::vector<uint8_t> table = readBytes(folder / "RESOURCE.HI");
+    ASSERT_EQ(table.size(), 380u) << "the table was not shown";
+    bool found = false;
+    for (int i = 0; i < 20; ++i) {
+        if (std::memcmp(table.data() + 80 + 15 * i, "zed", 3) != 0) continue;
+        found = true;
+        int32_t score = 0;
+        std::memcpy(&score, table.data() + 4 * i, 4);
+        EXPECT_GT(score, 30 + 2700);
+        EXPECT_LE(score, 30 + 2700 + 40 + 2);
+    }
+    EXPECT_TRUE(found) << "the final score was not entered";
+}
+
+// F2 through the menu: the moves are silent after it, F2 again gives them back.
+TEST_F(MainMenuTest, SoundKeySilencesTheMovesUntilPressedAgain) {
     EXPECT_TRUE(menuReturns("wait 100\nkey f2\nwait 100\nkey down\nwait 100\nkey f2\nwait 100\nkey down\n"
                             "wait 100\nkey enter\n"));
     std::vector<int> tones = tonesHeard();
@@ -208,17 +248,9 @@ TEST_F(MainMenuTest, SoundKeyTogglesWithAToneHeardEitherWay) {
     EXPECT_EQ(soundOn, 1);
 }
 
-TEST_F(MainMenuTest, MusicKeyTogglesTheFlagWithAToneEvenWhenSoundIsOff) {
-    soundOn = 0;
-    toggleMusic();
-    EXPECT_EQ(musicOn, 1);
-    EXPECT_EQ(soundOn, 0);
-    toggleMusic();
-    EXPECT_EQ(musicOn, 0);
-    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
-}
-
-TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheLevel) {
+// F1 twice in the menu: the music goes off, then on with the song of the
+// level the game state holds.
+TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheCurrentLevel) {
     fs::path music = fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.MUS";
     if (!fs::exists(music)) GTEST_SKIP() << "no generated RESOURCE.MUS yet";
     fs::copy_file(music, "RESOURCE.MUS");
@@ -226,67 +258,14 @@ TEST_F(MainMenuTest, MusicKeyStartsTheSongOfTheLevel) {
     ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
     ASSERT_EQ(initMusic(), 0);
     ASSERT_EQ(musicOn, 1);
-    for (int level : {1, 2}) {
-        SCOPED_TRACE(level);
-        gameState.level = static_cast<int16_t>(level);
-        int song = level == 1 ? 4 : 0;
-        ASSERT_EQ(loadSong(level == 1 ? 0 : 4), 0);  // some other song plays
-        playSong();
-        toggleMusic();
-        EXPECT_EQ(songPlaying, 0);
-        EXPECT_EQ(musicOn, 0);
-        toggleMusic();
-        EXPECT_EQ(songPlaying, 1);
-        EXPECT_EQ(musicOn, 1);
-        const SongPlace& place = songTable[song];
-        EXPECT_EQ(std::memcmp(musicBuffer, file.data() + place.offset, 64), 0) << "song " << song;
-        stopSong();
-    }
-}
-
-// F10 shows an empty text screen with a prompt until Esc or F10; every other
-// key is taken and dropped, and the screen, the DAC and the pointer come
-// back exactly.
-TEST_F(MainMenuTest, BossScreenPutsEverythingBack) {
-    for (const char* endKey : {"f10", "esc"}) {
-        SCOPED_TRACE(endKey);
-        setVideoMode(99, 0);
-        for (int i = 0; i < 64000; i++) displayMemory()[i] = static_cast<uint8_t>(i * 7 % 251);
-        std::vector<uint8_t> dac(768);
-        for (int i = 0; i < 768; i++) dac[i] = static_cast<uint8_t>((i * 5) % 64);
-        setDacBlock(0, 256, dac.data());
-        setPointerShape(1);
-        movePointer(100, 50);
-        setPointerVisible(1);
-        std::vector<uint8_t> screen(displayMemory(), displayMemory() + 64000);
-        std::vector<uint8_t> palette(768);
-        getDacBlock(0, 256, palette.data());
-
-        runScript(std::string("wait 100\nkey D\nwait 100\nkey f1\nwait 100\nkey x\nwait 100\nkey enter\n") +
-                  "wait 100\nkey " + endKey + "\nwait 100\nkey z\n");
-        double start = hostSeconds();
-        testing::internal::CaptureStdout();
-        bossScreen();
-        std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_GE(hostSeconds() - start, 0.5);
-        EXPECT_LT(hostSeconds() - start, 0.6);
-        EXPECT_EQ(printed, "\nC:\\>");
-        EXPECT_EQ(biosGetVideoMode(), 0x13);
-        EXPECT_EQ(std::vector<uint8_t>(displayMemory(), displayMemory() + 64000), screen);
-        std::vector<uint8_t> after(768);
-        getDacBlock(0, 256, after.data());
-        EXPECT_EQ(after, palette);
-        EXPECT_EQ(pointerVisible, 1);
-        EXPECT_EQ(pointerState.drawnX, 100);
-        EXPECT_EQ(pointerState.drawnY, 50);
-        EXPECT_FALSE(dosCharWaiting()) << "keys of the prompt reached the game";
-        EXPECT_EQ(countOf(tonesHeard(), 600), 0);  // F1 at the prompt did nothing
-        // The pointer still moves cleanly over the restored screen.
-        setPointerVisible(0);
-        EXPECT_EQ(pixelAt(100, 50), static_cast<uint8_t>((50 * 320 + 100) * 7 % 251));
-        hostWait(0.2);
-        clearKeyboard();
-    }
+    gameState.level = 3;
+    EXPECT_TRUE(menuReturns("wait 100\nkey f1\nwait 100\nkey f1\nwait 100\nclick 3 180\n"));
+    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(songPlaying, 1);
+    EXPECT_EQ(countOf(tonesHeard(), 600), 2);
+    const SongPlace& place = songTable[songForLevel(3)];
+    EXPECT_EQ(std::memcmp(musicBuffer, file.data() + place.offset, 64), 0);
+    stopSong();
 }
 
 }  // namespace

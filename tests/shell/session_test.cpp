@@ -8,14 +8,14 @@
 
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "resources/picture_viewer.h"
 #include "shell/high_scores.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 #include "shell/shell_test_support.h"
 #include "sound/music.h"
@@ -24,14 +24,13 @@ namespace {
 
 using namespace shell_test;
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         fs::path data = PAIRPIX_DATA_DIR;
         if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated RESOURCE.Z in " << data;
-        workingDirectory.enter("pairpix_session_");
-        fs::copy(data, workingDirectory.directory, fs::copy_options::recursive);
-        entered = true;
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_session_"));
+        fs::copy(data, folder, fs::copy_options::recursive);
     }
     void TearDown() override {
         unsetenv("PAIRPIX_SCRIPT");
@@ -39,7 +38,7 @@ protected:
         resetPointer();
         mousePresent = 0;
         setDefaultHighScores();
-        if (entered) workingDirectory.leave();
+        leaveScratchFolder();
     }
 
     // Runs the program with the script; its status.
@@ -67,9 +66,6 @@ protected:
         EXPECT_EQ(biosGetVideoMode(), 0x02);
         EXPECT_EQ(pictureBands[0], nullptr);
     }
-
-    WorkingDirectory workingDirectory;
-    bool entered = false;
 };
 
 TEST_F(SessionTest, TheQuitItemEndsTheRun) {

@@ -1,6 +1,6 @@
-// Shared pieces of the shell tests: a fresh working directory per test,
-// scripts run on the game's clock, files as bytes, and reading the BIOS
-// character cells back from the 320 x 200 screen.
+// Shared pieces of the shell tests: scripts run on the game's clock, files
+// as bytes, and reading the BIOS character cells back from the 320 x 200
+// screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,25 +24,6 @@
 namespace shell_test {
 
 namespace fs = std::filesystem;
-
-// Makes a fresh empty directory, named after the running test, current.
-class WorkingDirectory {
-public:
-    void enter(const std::string& prefix) {
-        previous = fs::current_path();
-        directory = fs::temp_directory_path() /
-                    (prefix + std::to_string(getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-    }
-    void leave() {
-        fs::current_path(previous);
-        fs::remove_all(directory);
-    }
-    fs::path directory, previous;
-};
 
 using ::readBytes;
 using ::writeBytes;

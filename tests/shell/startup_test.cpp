@@ -1,25 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "game/play_mode.h"
 #include "input/input.h"
 #include "input/keyboard_hook.h"
 #include "input/pointer.h"
+#include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "resources/backdrop.h"
-#include "shell/shell_flags.h"
+#include "resources/picture_viewer.h"
 #include "shell/startup.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -28,31 +29,20 @@ namespace fs = std::filesystem;
 const std::string RESOURCE_MESSAGE = "Not enough file or *.Z file error.....";
 
 // Runs each test in a fresh empty directory.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        directory = fs::temp_directory_path() / ("pairpix_startup_" + std::to_string(getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-        startTestHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_startup_"));
+        startHeadlessHost();
     }
     void TearDown() override {
-        stopTestHost();
+        stopHeadlessHost();
         hookKeyboard(1);
         releasePictureBands();
         resetPointer();
         mousePresent = 0;
         setMouseAttached(true);
-        fs::current_path(previous);
-        fs::remove_all(directory);
-    }
-
-    static void writeFile(const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        leaveScratchFolder();
     }
 
     static std::string textRow(int row, int length) {
@@ -60,8 +50,6 @@ protected:
         for (int column = 0; column < length; column++) text += static_cast<char>(textCharAt(row, column));
         return text;
     }
-
-    fs::path previous, directory;
 };
 
 TEST_F(StartupTest, CommandLineWord) {
@@ -98,7 +86,7 @@ TEST_F(StartupTest, CommandLineWord) {
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        playMode = 9;
+        playMode = static_cast<PlayMode>(9);
         lastLockedLevel = 9;
         readCommandLine(static_cast<int>(words.size()), argv.data());
         std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
@@ -122,7 +110,7 @@ TEST_F(StartupTest, DisplayCardTypeFromTheConfigFile) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        writeFile("RESOURCE.CFG", c.bytes);
+        writeBytes("RESOURCE.CFG", c.bytes);
         displayCardType = 1;
         readDisplayConfig();
         EXPECT_EQ(displayCardType, c.expected) << c.bytes.size() << " bytes";
@@ -167,9 +155,9 @@ TEST_F(StartupTest, MissingResourcesEndInTextModeWithTheHookRemoved) {
 }
 
 TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
-    stopTestHost();  // the run brings its own host
+    stopHeadlessHost();  // the run brings its own host
     setenv("PAIRPIX_VIDEO", "headless", 1);
-    writeFile("RESOURCE.CFG", {2, 0});
+    writeBytes("RESOURCE.CFG", {2, 0});
     std::string program = "pairpix", word = "KIDS";
     char* argv[] = {program.data(), word.data(), nullptr};
     int status = runHosted(2, argv, pairpixMain);
@@ -188,11 +176,11 @@ TEST_F(StartupTest, WholeStartUpWithoutResourceFileFailsWithStatusOne) {
     EXPECT_EQ(driver.maxX, 318 * 8);
     EXPECT_EQ(driver.maxY, 198 * 8);
     EXPECT_EQ(pictureBands[0], nullptr);  // given back on the way out
-    startTestHost();
+    startHeadlessHost();
 }
 
 TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
-    stopTestHost();
+    stopHeadlessHost();
     setenv("PAIRPIX_VIDEO", "headless", 1);
     setMouseAttached(false);
     mouseSetRangeX(0, 100);
@@ -203,7 +191,7 @@ TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
     MouseDriverState driver = mouseDriverState();
     EXPECT_EQ(driver.maxX, 639);  // as the reset left it: no range was set
     EXPECT_EQ(driver.mickeyX, 8);
-    startTestHost();
+    startHeadlessHost();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 #include "game/connection.h"
 #include "import/picture_builders.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
+#include "levels/level_manager.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -28,7 +29,6 @@
 #include "platform/wake.h"
 #include "resources/z_archive.h"
 #include "shell/high_scores.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +36,8 @@
 #include <sanitizer/lsan_interface.h>
 #define SOAK_HAVE_SANITIZERS 1
 #endif
+
+#include "support/scratch_folder.h"
 
 namespace soak {
 namespace {
@@ -51,16 +53,6 @@ constexpr int SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
 // Picture files the player may type into the import dialog's name field.
 constexpr const char* GOOD_PICTURES[] = {"SOAK.BMP", "soak.pcx", "SOAK.PUT"};
 constexpr const char* BAD_PICTURES[] = {"MISSING.GIF", "SOAK", "SOAK.TXT", "BROKEN.BMP", ""};
-
-Bytes fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 int little16(const Bytes& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -194,7 +186,7 @@ public:
 
     // Checks between two starts of the program: the files as they were left.
     void checkFiles() {
-        Bytes levels = fileBytes("RESOURCE.LVL");
+        Bytes levels = readBytes("RESOURCE.LVL");
         if (levels.size() < 2) {
             fail("RESOURCE.LVL holds " + std::to_string(levels.size()) + " bytes");
         } else {
@@ -708,7 +700,7 @@ private:
 
     std::vector<std::string> storedPasswords() {
         std::vector<std::string> found;
-        Bytes levels = fileBytes("RESOURCE.LVL");
+        Bytes levels = readBytes("RESOURCE.LVL");
         if (levels.size() < 2) return found;
         int count = little16(levels, 0);
         for (int n = 1; n <= count; n++) {
@@ -729,24 +721,24 @@ private:
 
     void writePictureFiles() {
         using namespace import_test;
-        BmpSpec bmp;
+        BmpPicture bmp;
         bmp.width = 64;
         bmp.height = 40;
         bmp.palette = ramp(768, 3);
         bmp.rows = ramp(64 * 40, 1, 7);
-        writeFile("SOAK.BMP", bmpBytes(bmp));
-        PcxSpec pcx;
+        writeBytes("SOAK.BMP", bmpBytes(bmp));
+        PcxPicture pcx;
         pcx.xmax = 31;
         pcx.ymax = 19;
         pcx.bytesPerLine = 32;
         for (int row = 0; row < 20; row++) append(pcx.data, pcxRow(ramp(32, row * 5, row % 3)));
         pcx.palette = ramp(768, 9);
-        writeFile("SOAK.PCX", pcxBytes(pcx));
-        writeFile("SOAK.PUT", rawBytes(40, 30, ramp(40 * 30, 2, 5)));
+        writeBytes("SOAK.PCX", pcxBytes(pcx));
+        writeBytes("SOAK.PUT", rawBytes(40, 30, ramp(40 * 30, 2, 5)));
         Bytes broken = bmpBytes(bmp);
         broken.resize(broken.size() / 2);
-        writeFile("BROKEN.BMP", broken);
-        writeFile("SOAK.TXT", Bytes{'h', 'i'});
+        writeBytes("BROKEN.BMP", broken);
+        writeBytes("SOAK.TXT", Bytes{'h', 'i'});
     }
 };
 

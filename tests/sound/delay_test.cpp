@@ -11,12 +11,12 @@ namespace {
 class DelayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         clearKeyboard();
     }
     void TearDown() override {
         clearKeyboard();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

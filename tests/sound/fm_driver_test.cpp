@@ -79,7 +79,7 @@ std::vector<int> keyedOnVoices(size_t from) {
 class FmDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         chipWrites.clear();
         samplesRendered = 0;
         timer1Running = false;
@@ -90,7 +90,7 @@ protected:
     void TearDown() override {
         fmDriverRemove();
         setFmChip(nullptr);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     // Plays a music block held in a vector of exactly its size, so that a
@@ -436,10 +436,10 @@ TEST_F(FmDriverTest, RunningStatusAndSkippedEventsKeepTheSongGoing) {
 
 class FmChipTest : public ::testing::Test {
 protected:
-    void SetUp() override { startTestHost(); }
+    void SetUp() override { startHeadlessHost(); }
     void TearDown() override {
         removeFmChip();
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

@@ -5,11 +5,8 @@
 #include "sound/music.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +16,9 @@
 #include "sound/cmf_fixture.h"
 #include "sound/fm_driver.h"
 
-namespace {
+#include "support/scratch_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 constexpr size_t MUSIC_FILE_SIZE = 33461 + 9170;
 
@@ -33,14 +30,11 @@ std::vector<uint8_t> songOfTicks(uint16_t ticksPerSecond, int ticks) {
     return makeCmf({testInstrument(0)}, joined(music, END_OF_TRACK), ticksPerSecond);
 }
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        directory = fs::temp_directory_path() / ("pairpix_music_" + std::to_string(getpid()));
-        fs::create_directories(directory);
-        previous = fs::current_path();
-        fs::current_path(directory);
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_music_"));
         musicAvailable = 0;
         songPlaying = 0;
         musicOn = 0;
@@ -51,9 +45,8 @@ protected:
     void TearDown() override {
         shutdownMusic();
         removeFmChip();
-        fs::current_path(previous);
-        fs::remove_all(directory);
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
 
     // "RESOURCE.MUS": the given songs at their places, every other byte a
@@ -66,8 +59,7 @@ protected:
             std::copy(songs[n].begin(), songs[n].end(), file.begin() + songTable[n].offset);
         }
         file.resize(size);
-        std::ofstream out("RESOURCE.MUS", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        writeBytes("RESOURCE.MUS", file);
         return file;
     }
 
@@ -78,9 +70,6 @@ protected:
         playSong();
         ASSERT_EQ(songPlaying, 1);
     }
-
-    fs::path directory;
-    fs::path previous;
 };
 
 TEST_F(MusicTest, InitFindsTheChipAndStartsTheDriver) {

@@ -29,12 +29,12 @@ std::vector<double> frequenciesSwitchedOn(const std::vector<SpeakerChange>& chan
 class SpeakerEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         soundOn = 1;
     }
     void TearDown() override {
         soundOn = 1;
-        stopTestHost();
+        stopHeadlessHost();
     }
 };
 

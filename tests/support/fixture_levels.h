@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 struct FixtureTile {
     int column, row, code;

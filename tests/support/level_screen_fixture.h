@@ -9,11 +9,12 @@
 #include <string>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "game/game_test_archive.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
+#include "levels/level_manager.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "sound/speaker_effects.h"
 #include "support/scratch_folder.h"
 #include "support/test_host.h"
@@ -50,7 +51,7 @@ protected:
 private:
     static void startGame() {
         soundOn = 1;
-        playMode = 0;
+        playMode = PLAY_NORMAL;
         resetGameState();
     }
     static void openLevels() {

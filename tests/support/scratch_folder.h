@@ -1,10 +1,12 @@
-// A fresh temporary folder for each test, made current while it runs, and
-// the generated game data copied into it.
+// A fresh temporary folder for each test, made current while it runs, the
+// generated game data copied into it, and whole files read and written as
+// bytes or read as text.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -14,7 +16,9 @@
 
 // A fixture whose tests run in /tmp/<prefix>XXXXXX: SetUp calls
 // ASSERT_NO_FATAL_FAILURE(enterScratchFolder(prefix)), TearDown
-// leaveScratchFolder() after whatever still has files open there.
+// leaveScratchFolder() after whatever still has files open there. Leaving
+// does nothing when no folder was made (the test was skipped before, or
+// the folder could not be made).
 class ScratchFolderTest : public ::testing::Test {
 protected:
     void enterScratchFolder(const std::string& prefix) {
@@ -25,8 +29,10 @@ protected:
         std::filesystem::current_path(folder);
     }
     void leaveScratchFolder() {
+        if (folder.empty()) return;
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
+        folder.clear();
     }
 
     std::filesystem::path previous, folder;
@@ -45,6 +51,12 @@ inline void copyGeneratedData(const std::filesystem::path& folder, std::initiali
 inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole file as text; empty when it cannot be read.
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

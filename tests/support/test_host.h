@@ -20,7 +20,7 @@
 // The host in VGA graphics with an empty keyboard, the pointer at its start
 // and the mouse reset.
 inline void startGraphicsTestHost() {
-    startTestHost();
+    startHeadlessHost();
     setVideoMode(CARD_VGA, MODE_GRAPHICS);
     clearKeyboard();
     resetPointer();
@@ -31,13 +31,13 @@ inline void startGraphicsTestHost() {
 inline void stopGraphicsTestHost() {
     dosCloseAll();
     resetPointer();
-    stopTestHost();
+    stopHeadlessHost();
 }
 
 // The host for the input tests: an empty keyboard, a mouse attached but not
 // yet reset (mousePresent 0) and the pointer at its start.
 inline void startMouseTestHost() {
-    startTestHost();
+    startHeadlessHost();
     clearKeyboard();
     setMouseAttached(true);
     setVideoMode(CARD_VGA, MODE_GRAPHICS);
@@ -50,7 +50,7 @@ inline void stopMouseTestHost() {
     mousePresent = 0;
     setMouseAttached(true);
     mouseReset();
-    stopTestHost();
+    stopHeadlessHost();
 }
 
 // A mouse reset as the start-up leaves it, with its usual range.

@@ -10,10 +10,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/screen_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
 
@@ -33,13 +35,13 @@ struct Loaded {
 class ArtArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(PAIRPIX_DATA_DIR), 0);
     }
     void TearDown() override {
         EXPECT_EQ(chdir(oldDir), 0);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     static Loaded load(int n, int capacity) {
@@ -97,12 +99,12 @@ TEST_F(ArtArchive, EveryEntryFitsItsSlotWithItsSize) {
 }
 
 TEST_F(ArtArchive, PanelPiecesMeetAtTheirSeparators) {
-    // Play screen: 49 at (0, 0), 50 at (0, 63), separator at y 62; level
+    // Play screen: 49 at (0, 0), 50 below the separator line; level
     // manager: 51 at (0, 0), 52 at (0, 117), separator at y 116; editor: 53.
     int h49 = load(49, SCREEN_CAPACITY).height, h50 = load(50, SCREEN_CAPACITY).height;
     int h51 = load(51, SCREEN_CAPACITY).height, h52 = load(52, SCREEN_CAPACITY).height;
-    EXPECT_GE(h49, 62);
-    EXPECT_EQ(63 + h50, 200);
+    EXPECT_GE(h49, PLAY_PANEL_SEPARATOR_Y);
+    EXPECT_EQ(PLAY_PANEL_SEPARATOR_Y + 1 + h50, 200);
     EXPECT_GE(h51, 116);
     EXPECT_EQ(117 + h52, 200);
     EXPECT_EQ(load(53, SCREEN_CAPACITY).height, 200);
@@ -164,14 +166,10 @@ TEST_F(ArtArchive, FacesAreTellApartAndTheirBodiesFillTheCell) {
         }
     // Outside the corner places the picture never shows: the bodies of the
     // board tiles are solid (colour 0 would read as a hole).
-    const int corners[14][2] = {{0, 0}, {1, 0}, {2, 0}, {19, 0}, {0, 1}, {1, 1}, {0, 2},
-                                {19, 23}, {18, 24}, {19, 24}, {0, 25}, {17, 25}, {18, 25}, {19, 25}};
     for (int code = 0; code < 46; ++code)
         for (int y = 0; y < 26; ++y)
             for (int x = 0; x < 20; ++x) {
-                bool corner = std::any_of(std::begin(corners), std::end(corners),
-                                          [&](const int* c) { return c[0] == x && c[1] == y; });
-                if (!corner) {
+                if (!isTileCornerPixel(x, y)) {
                     EXPECT_NE(faces[code][size_t(y) * 20 + x], 0) << "code " << code << " at " << x << "," << y;
                 }
             }
@@ -288,9 +286,7 @@ TEST_F(ArtArchive, PipsDifferAndBurstFramesAreTransparentAtTheCorners) {
 
 // ---- Panels ------------------------------------------------------------------------
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
+using Rect = ButtonRectangle;
 
 // The left 45 columns of a screen put together from its panel pieces, with
 // the separator line in colour 0.
@@ -341,19 +337,19 @@ void expectButtons(const PanelScreen& s, const std::vector<Rect>& buttons, const
 
 void expectPipPlaces(const PanelScreen& s, int y0, const char* screen) {
     for (int k = 0; k < 4; ++k)
-        for (int x0 : {4, 12, 20})
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    EXPECT_EQ(s.at(x0 + x, y0 + 12 * k + y), 0) << screen << " pip place " << x0 << "," << y0 + 12 * k;
+        for (int x0 : PIP_X)
+            for (int y = 0; y < PIP_SIZE; ++y)
+                for (int x = 0; x < PIP_SIZE; ++x)
+                    EXPECT_EQ(s.at(x0 + x, y0 + PIPS_ROW_STEP * k + y), 0)
+                        << screen << " pip place " << x0 << "," << y0 + PIPS_ROW_STEP * k;
 }
 
 TEST_F(ArtArchive, PlayPanelDrawsItsButtonsAtTheClickAreas) {
     PanelScreen s;
     s.paste(load(49, SCREEN_CAPACITY), 0);
-    s.paste(load(50, SCREEN_CAPACITY), 63);
-    expectButtons(s, {{29, 134, 41, 143}, {29, 147, 41, 156}, {29, 159, 41, 168}, {29, 171, 41, 180},
-                      {29, 183, 41, 192}}, "play");
-    expectPipPlaces(s, 149, "play");
+    s.paste(load(50, SCREEN_CAPACITY), PLAY_PANEL_SEPARATOR_Y + 1);
+    expectButtons(s, {std::begin(SIDE_BUTTON_RECTANGLES), std::end(SIDE_BUTTON_RECTANGLES)}, "play");
+    expectPipPlaces(s, PIPS_TOP, "play");
 }
 
 TEST_F(ArtArchive, ManagerPanelDrawsItsButtonsAtTheClickAreas) {

@@ -4,15 +4,15 @@
 // the folders a tool is told to write into are made when missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -42,19 +42,10 @@ struct ToolRun {
     std::string output, errors;
 };
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class ToolCommandLine : public ::testing::Test {
+class ToolCommandLine : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("pairpix_cli_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_cli_")); }
+    void TearDown() override { leaveScratchFolder(); }
 
     // Runs the tool in the test's folder; sanitizer reports exit with 86.
     ToolRun run(const char* name, const std::string& arguments) {
@@ -63,12 +54,10 @@ protected:
         int status = std::system(line.c_str());
         ToolRun result;
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-        result.output = fileText(folder / "tool.out");
-        result.errors = fileText(folder / "tool.err");
+        result.output = readText(folder / "tool.out");
+        result.errors = readText(folder / "tool.err");
         return result;
     }
-
-    fs::path folder;
 };
 
 TEST_F(ToolCommandLine, HelpVersionAndWrongCallsAreAnsweredAlike) {

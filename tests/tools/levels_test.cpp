@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +17,8 @@
 #include "game/connection.h"
 #include "level_checks.h"
 #include "solver.h"
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -242,11 +242,6 @@ TEST(LevelChecks, ReadsDamagedImagesSafely) {
 
 // ---- The generated level set --------------------------------------------------
 
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 const fs::path generatedFile = fs::path(PAIRPIX_DATA_DIR) / "RESOURCE.LVL";
 
 class BuiltInLevels : public ::testing::Test {
@@ -358,7 +353,13 @@ CommandRun runCommand(const std::string& arguments) {
     return run;
 }
 
-TEST(LevelsCommand, ChecksAndDumpsTheGeneratedFile) {
+// The tests that write files enter a scratch folder of their own.
+class LevelsCommand : public ScratchFolderTest {
+protected:
+    void TearDown() override { leaveScratchFolder(); }
+};
+
+TEST_F(LevelsCommand, ChecksAndDumpsTheGeneratedFile) {
     CommandRun check = runCommand("check '" + generatedFile.string() + "'");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find(" 0 failed"), std::string::npos) << check.output;
@@ -368,9 +369,8 @@ TEST(LevelsCommand, ChecksAndDumpsTheGeneratedFile) {
     EXPECT_EQ(runCommand("").status, 2);
 }
 
-TEST(LevelsCommand, DamagedFilesFailWithoutCrashing) {
-    fs::path dir = fs::temp_directory_path() / ("pairpix_levels_test_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+TEST_F(LevelsCommand, DamagedFilesFailWithoutCrashing) {
+    ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_levels_test_"));
     std::vector<uint8_t> good = readBytes(generatedFile);
     ASSERT_GT(good.size(), 2u + LEVEL_RECORD_SIZE);
 
@@ -403,16 +403,14 @@ TEST(LevelsCommand, DamagedFilesFailWithoutCrashing) {
         {"password unset", variant([](auto& b) { std::memcpy(&b[2 + LEVEL_PASSWORD_OFFSET], "????", 4); })},
     };
     for (const auto& f : files) {
-        fs::path path = dir / "RESOURCE.LVL";
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        fs::path path = folder / "RESOURCE.LVL";
+        writeBytes(path, f.bytes);
         CommandRun check = runCommand("check '" + path.string() + "'");
         EXPECT_EQ(check.status, 1) << f.what << "\n" << check.output;
         CommandRun dump = runCommand("dump '" + path.string() + "'");
         EXPECT_TRUE(dump.status == 0 || dump.status == 1) << f.what << "\n" << dump.output;
     }
-    EXPECT_EQ(runCommand("check '" + (dir / "missing.LVL").string() + "'").status, 1);
-    fs::remove_all(dir);
+    EXPECT_EQ(runCommand("check '" + (folder / "missing.LVL").string() + "'").status, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screen_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
 
@@ -31,13 +32,13 @@ struct Picture {
 class GeneratedPanels : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         previous = fs::current_path();
         fs::current_path(PAIRPIX_DATA_DIR);
     }
     void TearDown() override {
         fs::current_path(previous);
-        stopTestHost();
+        stopHeadlessHost();
     }
 
     static Picture load(int entry) {
@@ -74,9 +75,7 @@ protected:
     fs::path previous;
 };
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
+using Rect = ButtonRectangle;
 
 // A button on (x1, y1)-(x2, y2): every pixel of its rim differs from its
 // neighbour just outside (so the button shows where the click area is),
@@ -118,10 +117,12 @@ void expectBlack(const Picture& screen, const Rect& r, const char* name) {
     EXPECT_EQ(other, 0) << name << " (" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2 << ")";
 }
 
-// The 8 x 8 pip places of the four power-ups from base y.
+// The pip places of the four power-ups from base y.
 void expectPipPlaces(const Picture& screen, int baseY) {
-    for (int k = 0; k < 4; ++k)
-        for (int x : {4, 12, 20}) expectBlack(screen, {x, baseY + 12 * k, x + 7, baseY + 12 * k + 7}, "pip place");
+    for (int k = 0; k < 4; ++k) {
+        int y = baseY + PIPS_ROW_STEP * k;
+        for (int x : PIP_X) expectBlack(screen, {x, y, x + PIP_SIZE - 1, y + PIP_SIZE - 1}, "pip place");
+    }
 }
 
 // A number field of `chars` characters of the 5 x 7 font at (x, y).
@@ -158,15 +159,13 @@ TEST_F(GeneratedPanels, EntriesHaveTheirSizes) {
 }
 
 TEST_F(GeneratedPanels, PlayPanelButtonsFieldsAndPips) {
-    Picture screen = compose(49, 50, 63);
-    const Rect buttons[] = {{29, 134, 41, 143}, {29, 147, 41, 156}, {29, 159, 41, 168},
-                            {29, 171, 41, 180}, {29, 183, 41, 192}};
-    for (const Rect& r : buttons) expectButton(screen, r, "side button");
-    expectBlack(screen, field(5, 79, 6), "score");
-    expectBlack(screen, field(11, 101, 4), "level");
-    expectBlack(screen, field(11, 123, 4), "time");
-    expectBlack(screen, field(4, 136, 4), "password");
-    expectPipPlaces(screen, 149);
+    Picture screen = compose(49, 50, PLAY_PANEL_SEPARATOR_Y + 1);
+    for (const Rect& r : SIDE_BUTTON_RECTANGLES) expectButton(screen, r, "side button");
+    expectBlack(screen, field(SCORE_FIELD_X, SCORE_FIELD_Y, SCORE_DIGITS), "score");
+    expectBlack(screen, field(LEVEL_FIELD_X, LEVEL_FIELD_Y, LEVEL_DIGITS), "level");
+    expectBlack(screen, field(TIME_FIELD_X, TIME_FIELD_Y, TIME_DIGITS), "time");
+    expectBlack(screen, field(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, 4), "password");
+    expectPipPlaces(screen, PIPS_TOP);
 }
 
 TEST_F(GeneratedPanels, ManagerPanelButtonsFieldsAndPips) {

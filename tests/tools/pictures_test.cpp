@@ -3,13 +3,11 @@
 // backdrop, that they differ, that the backdrop uses them, and that with the
 // data set's RESOURCE.CFG each fills the viewer's screen in its own colours.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +19,10 @@
 #include "resources/backdrop.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
-#include "shell/shell_flags.h"
 #include "shell/startup.h"
 #include "ui/bitmap.h"
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -53,11 +52,6 @@ PlannedPicture planned(int n) {
 }
 
 std::string picturePath(int n) { return std::string(PAIRPIX_DATA_DIR) + "/PICTURES/" + std::to_string(n) + ".Z"; }
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t little32(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
@@ -140,10 +134,15 @@ std::vector<double> thumbnail(const GreenPicture& picture) {
     return thumb;
 }
 
-class LevelPictures : public ::testing::Test {
+// The tests that read or write files by the game's names enter a scratch
+// folder of their own.
+class LevelPictures : public ScratchFolderTest {
 protected:
-    void SetUp() override { startTestHost(); }
-    void TearDown() override { stopTestHost(); }
+    void SetUp() override { startHeadlessHost(); }
+    void TearDown() override {
+        leaveScratchFolder();
+        stopHeadlessHost();
+    }
 };
 
 TEST_F(LevelPictures, EveryFileHasOneEntryOfItsPlannedKindAndSize) {
@@ -196,12 +195,8 @@ TEST_F(LevelPictures, GreenCarriesContrastAndNoTwoPicturesLookAlike) {
 // scroll to), a true-colour one the 640 x 480 screen, doubled when it is at
 // most 320 x 240, in its own colours and not in grey.
 TEST_F(LevelPictures, EveryRewardPictureFillsTheScreenWithTheShippedCardType) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairpix_rewards_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(PAIRPIX_DATA_DIR) + "/RESOURCE.CFG", folder / "RESOURCE.CFG");
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_rewards_"));
+    copyGeneratedData(folder, {"RESOURCE.CFG"});
     readDisplayConfig();
     EXPECT_EQ(displayCardType, 3);
     ASSERT_EQ(reservePictureBands(), 0);
@@ -234,16 +229,11 @@ TEST_F(LevelPictures, EveryRewardPictureFillsTheScreenWithTheShippedCardType) {
     }
     releasePictureBands();
     displayCardType = 0;
-    ASSERT_EQ(chdir(previous), 0);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairpix_pictures_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "PICTURES");
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_pictures_"));
+    std::filesystem::create_directories("PICTURES");
     int16_t savedLevel = gameState.level;
     buildFallbackBackdrop();
     std::vector<uint8_t> wall(backdropBuffer, backdropBuffer + BITMAP_HEADER_SIZE + BACKDROP_WIDTH * BACKDROP_HEIGHT);
@@ -253,7 +243,7 @@ TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {
                                    std::filesystem::copy_options::overwrite_existing);
         gameState.level = int16_t(n);
         std::memset(backdropBuffer, 0, sizeof backdropBuffer);
-        prepareBackdrop();
+        prepareBackdrop(gameState.level);
         const uint8_t* shades = bitmapPixels(backdropBuffer);
         std::vector<uint8_t> levels;
         bool allShades = true;
@@ -267,8 +257,6 @@ TEST_F(LevelPictures, BackdropIsDrawnFromEveryPicture) {
         EXPECT_GT(spread(levels), MIN_GREEN_SPREAD / 4);
     }
     gameState.level = savedLevel;
-    ASSERT_EQ(chdir(previous), 0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,9 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +19,8 @@
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 struct Slot {
@@ -31,11 +30,6 @@ struct Slot {
 
 constexpr Slot SLOTS[5] = {{0, 12814}, {12814, 5192}, {18006, 4501}, {22507, 10954}, {33461, 9170}};
 constexpr size_t FILE_SIZE = 42631;
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> songBytes(const std::vector<uint8_t>& file, int number) {
     const Slot& slot = SLOTS[number];
@@ -176,9 +170,11 @@ double walkSeconds(const SongWalk& walk) {
     return static_cast<double>(walk.ticks) / walk.ticksPerSecond;
 }
 
-class SongFile : public ::testing::Test {
+// The tests that write files enter a scratch folder of their own.
+class SongFile : public ScratchFolderTest {
 protected:
     void SetUp() override { file = readBytes(PAIRPIX_DATA_DIR "/RESOURCE.MUS"); }
+    void TearDown() override { leaveScratchFolder(); }
     std::vector<uint8_t> file;
 };
 
@@ -249,18 +245,15 @@ bool readWav(const std::string& path, double& seconds, double& rms) {
 TEST_F(SongFile, AdplayRendersEachSongToItsLength) {
     if (access("/usr/bin/adplay", X_OK) != 0) GTEST_SKIP() << "adplay is not installed";
     ASSERT_EQ(file.size(), FILE_SIZE);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("pairpix-songs-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-songs-"));
     for (int number = 0; number < 5; ++number) {
         SCOPED_TRACE("song " + std::to_string(number));
         std::vector<uint8_t> song = songBytes(file, number);
         SongWalk walk = walkSong(song);
         ASSERT_EQ(walk.error, "");
-        std::string cmf = (dir / ("song" + std::to_string(number) + ".cmf")).string();
-        std::string wav = (dir / ("song" + std::to_string(number) + ".wav")).string();
-        std::ofstream(cmf, std::ios::binary).write(reinterpret_cast<const char*>(song.data()),
-                                                   static_cast<std::streamsize>(song.size()));
+        std::string cmf = (folder / ("song" + std::to_string(number) + ".cmf")).string();
+        std::string wav = (folder / ("song" + std::to_string(number) + ".wav")).string();
+        writeBytes(cmf, song);
         std::string command = "/usr/bin/adplay -O disk -o -d '" + wav + "' '" + cmf + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         double seconds = 0, rms = 0;
@@ -268,21 +261,15 @@ TEST_F(SongFile, AdplayRendersEachSongToItsLength) {
         EXPECT_NEAR(seconds, walkSeconds(walk), walkSeconds(walk) * 0.01);
         EXPECT_GT(rms, 0.02);
     }
-    std::filesystem::remove_all(dir);
 }
 
 // Our own FM driver on the emulated chip plays each song to the length its
 // events add up to, and it sounds.
 TEST_F(SongFile, OurDriverPlaysEachSongToItsLength) {
     ASSERT_EQ(file.size(), FILE_SIZE);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("pairpix-driver-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(PAIRPIX_DATA_DIR "/RESOURCE.MUS", dir / "RESOURCE.MUS",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    startTestHost();
+    ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix-driver-"));
+    copyGeneratedData(folder, {"RESOURCE.MUS"});
+    startHeadlessHost();
     ASSERT_EQ(installFmChip(FmChipKind::FAST), 0);
     ASSERT_EQ(initMusic(), 0);
 
@@ -312,9 +299,7 @@ TEST_F(SongFile, OurDriverPlaysEachSongToItsLength) {
     }
     shutdownMusic();
     removeFmChip();
-    stopTestHost();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
+    stopHeadlessHost();
 }
 
 }  // namespace

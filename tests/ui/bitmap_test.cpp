@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/pointer.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "ui/bitmap.h"
@@ -34,14 +33,10 @@ uint8_t screenAt(int x, int y) { return displayMemory()[y * 320 + x]; }
 class BitmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
-        resetPointer();
     }
-    void TearDown() override {
-        resetPointer();
-        stopTestHost();
-    }
+    void TearDown() override { stopHeadlessHost(); }
 };
 
 TEST_F(BitmapTest, HeaderIsBigEndian) {
@@ -180,26 +175,6 @@ TEST_F(BitmapTest, FramesAndBoxes) {
     fillBox(-10, 150, 330, 151, 6);
     for (int x = 0; x < 320; x++) ASSERT_EQ(screenAt(x, 151), 6);
     EXPECT_EQ(screenAt(0, 152), 0);
-}
-
-TEST_F(BitmapTest, PointerOffVariantsDrawUnderThePointer) {
-    setPointerShape(1);
-    movePointer(20, 20);
-    setPointerVisible(1);
-    fillBoxPointerOff(0, 0, 100, 100, 77);
-    EXPECT_EQ(pointerVisible, 1);
-    // The pointer is drawn over the new box, and its background is the box.
-    EXPECT_EQ(screenAt(21, 20), 255);  // row 0 ".AA..."
-    EXPECT_EQ(screenAt(20, 20), 77);   // transparent
-    setPointerVisible(0);
-    for (int y = 20; y < 36; y++)
-        for (int x = 20; x < 36; x++) ASSERT_EQ(screenAt(x, y), 77);
-
-    // Hidden before: visible afterwards.
-    drawFramePointerOff(0, 0, 100, 100, 5);
-    EXPECT_EQ(pointerVisible, 1);
-    EXPECT_EQ(screenAt(0, 0), 5);
-    EXPECT_EQ(screenAt(21, 20), 255);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/board.h"
-#include "game/countdown.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
@@ -83,7 +81,6 @@ protected:
         startMouseTestHost();
         clearScript();
         soundOn = 1;
-        resetGameState();
         clearSpeaker();
     }
     void TearDown() override {
@@ -279,30 +276,46 @@ TEST_F(DialogTest, EnterCodeWaitsForKeysTypedLater) {
     EXPECT_GE(hostSeconds(), 2.6);
 }
 
-TEST_F(DialogTest, TimedCodeRunsTheCountdownAndGivesUpWhenTimeRunsOut) {
-    gameState.timeLeft = 100;
-    restartCountdown();
-    installScriptFromNow("wait 3000\ntype ab12\n");
+// What the timed entry is given to ask: yes for the first `runningAnswers`
+// asks made before `runningUntil` on the clock, then no; the asks are counted.
+int asksMade = 0;
+int runningAnswers = 0;
+double runningUntil = 0;
+bool runningForSomeAsks() { return ++asksMade <= runningAnswers && hostSeconds() < runningUntil; }
+
+void allowAsks(int answers, double seconds = 1000.0) {
+    asksMade = 0;
+    runningAnswers = answers;
+    runningUntil = hostSeconds() + seconds;
+}
+
+TEST_F(DialogTest, TimedCodeAsksBeforeEveryLookForAKey) {
     char buffer[5];
-    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer), 0);
-    EXPECT_STREQ(buffer, "AB12");
-    EXPECT_LT(gameState.timeLeft, 100);
-    EXPECT_GE(gameState.timeLeft, 96);
-
-    // The player hesitates: the time runs out and the entry gives up.
-    gameState.timeLeft = 2;
-    restartCountdown();
-    double start = hostSeconds();
-    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer), -1);
-    EXPECT_EQ(gameState.timeLeft, 0);
-    EXPECT_GE(hostSeconds() - start, 1.5);
-    EXPECT_LT(hostSeconds() - start, 3.0);
+    // Told to stop at once: keys that wait stay unread.
+    enterKeys(typed("ab12"));
+    allowAsks(0);
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, runningForSomeAsks), -1);
+    EXPECT_EQ(asksMade, 1);
     EXPECT_EQ(pointerVisible, 1);
+    EXPECT_TRUE(dosCharWaiting());
 
-    // The untimed entry ignores the clock.
-    gameState.timeLeft = 0;
-    enterKeys(typed("wxyz"));
-    EXPECT_EQ(enterCode(4, 136, 4, buffer), 0);
+    // Running all along: one ask for each key, and the code as typed.
+    allowAsks(1000);
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, runningForSomeAsks), 0);
+    EXPECT_STREQ(buffer, "AB12");
+    EXPECT_EQ(asksMade, 4);
+
+    // While no key waits it keeps asking, and gives up when told to.
+    installScriptFromNow("wait 2000\ntype cd34\n");
+    allowAsks(1000000);
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, runningForSomeAsks), 0);
+    EXPECT_STREQ(buffer, "CD34");
+    EXPECT_GT(asksMade, 4);
+    double start = installScriptFromNow("wait 3000\ntype e\n");
+    allowAsks(1000000, 1.5);
+    EXPECT_EQ(enterCodeTimed(4, 136, 4, buffer, runningForSomeAsks), -1);
+    EXPECT_GE(hostSeconds() - start, 1.5);
+    EXPECT_EQ(pointerVisible, 1);
 }
 
 // ---- Line editor -----------------------------------------------------------------------

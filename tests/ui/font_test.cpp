@@ -52,11 +52,11 @@ std::string glyphRows(char ch) {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(CARD_VGA, MODE_GRAPHICS);
         std::memset(displayMemory(), UNTOUCHED, 64000);
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 };
 
 TEST_F(FontTest, GlyphTableHoldsTheFontsPictures) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +15,10 @@ constexpr int SCREEN_BYTES = 320 * 200;
 class ScreenDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startTestHost();
+        startHeadlessHost();
         setVideoMode(99, 0);
     }
-    void TearDown() override { stopTestHost(); }
+    void TearDown() override { stopHeadlessHost(); }
 
     static int nonZeroBytes(int upTo) {
         int count = 0;
@@ -84,6 +85,59 @@ TEST_F(ScreenDriverTest, RowReadsAreClippedAndLeaveTheRestOfTheBuffer) {
     copyRowFromScreen(0, 200, 16, untouched.data());
     copyRowFromScreen(-16, 50, 16, untouched.data());
     EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0xEE));
+}
+
+// The whole screen goes out and back byte for byte whatever the clip
+// rectangle, and nothing past its last row is touched; in text mode neither
+// copy moves a byte.
+TEST_F(ScreenDriverTest, WholeScreenCopiesIgnoreTheClipRectangle) {
+    for (int i = 0; i < SCREEN_BYTES; i++) displayMemory()[i] = static_cast<uint8_t>(i * 7 % 251 + 1);
+    std::vector<uint8_t> shown(displayMemory(), displayMemory() + SCREEN_BYTES);
+    screenDriver.clipRect = {10, 20, 30, 40};
+    std::vector<uint8_t> saved(SCREEN_BYTES + 1, 0xEE);
+    saveWholeScreen(saved.data());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), saved.begin()));
+    EXPECT_EQ(saved[SCREEN_BYTES], 0xEE);
+
+    std::fill(displayMemory(), displayMemory() + SCREEN_BYTES + 320, 0);
+    restoreWholeScreen(saved.data());
+    EXPECT_EQ(std::vector<uint8_t>(displayMemory(), displayMemory() + SCREEN_BYTES), shown);
+    EXPECT_EQ(nonZeroBytes(SCREEN_BYTES + 320), SCREEN_BYTES);
+
+    setVideoMode(99, 99);
+    std::vector<uint8_t> untouched(SCREEN_BYTES, 0xEE);
+    saveWholeScreen(untouched.data());
+    EXPECT_EQ(untouched, std::vector<uint8_t>(SCREEN_BYTES, 0xEE));
+    restoreWholeScreen(saved.data());
+    EXPECT_EQ(textCharAt(0, 0), ' ');
+    EXPECT_EQ(textAttrAt(0, 0), 0x07);
+}
+
+// A character cell lands on the 40 x 25 grid in its two colours, outside
+// the clip rectangle too, and in text mode as a character with its attribute.
+TEST_F(ScreenDriverTest, CharacterCellsAreWrittenThroughTheBios) {
+    screenDriver.clipRect = {0, 0, 0, 0};
+    putCharacterCell(39, 24, 'X', 14, 3);
+    int row = 0, column = 0;
+    biosGetCursor(&row, &column);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(column, 39);
+    int glyphPixels = 0, backgroundPixels = 0;
+    for (int y = 192; y < 200; y++)
+        for (int x = 312; x < 320; x++) {
+            uint8_t pixel = displayMemory()[y * 320 + x];
+            glyphPixels += pixel == 14;
+            backgroundPixels += pixel == 3;
+        }
+    EXPECT_GT(glyphPixels, 0);
+    EXPECT_GT(backgroundPixels, 0);
+    EXPECT_EQ(glyphPixels + backgroundPixels, 64);
+    EXPECT_EQ(nonZeroBytes(SCREEN_BYTES), 64);
+
+    setVideoMode(99, 99);
+    putCharacterCell(5, 2, 'Q', 0x1E, 0);
+    EXPECT_EQ(textCharAt(2, 5), 'Q');
+    EXPECT_EQ(textAttrAt(2, 5), 0x1E);
 }
 
 TEST_F(ScreenDriverTest, TextModeKeepsTheGraphicsGeometry) {

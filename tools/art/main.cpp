@@ -8,6 +8,7 @@
 #include <cstddef>  // size_t, used by art.h
 
 #include "art.h"
+#include "game/screen_layout.h"
 #include "palette.h"
 #include "platform/font8x8.h"
 #include "platform/host.h"
@@ -149,9 +150,6 @@ ArtImage mockBackdrop() {
     return img;
 }
 
-constexpr int CORNER_PLACES[14][2] = {{0, 0},   {1, 0},   {2, 0},   {19, 0},  {0, 1},   {1, 1},   {0, 2},
-                                      {19, 23}, {18, 24}, {19, 24}, {0, 25},  {17, 25}, {18, 25}, {19, 25}};
-
 // The play screen: left panel, backdrop at (45, 0), faces at (52 + 20k, 9 + 26r)
 // with the backdrop showing in their corners, a path and a burst frame.
 ArtImage mockPlayScreen(const std::vector<Entry>& entries, const ArtImage& backdrop) {
@@ -163,20 +161,22 @@ ArtImage mockPlayScreen(const std::vector<Entry>& entries, const ArtImage& backd
                     screen.at(x0 + x, y0 + y) = img.at(x, y);
     };
     paste(entries[48].image, 0, 0, false);
-    paste(entries[49].image, 0, 63, false);
-    for (int x = 0; x <= 44; ++x) screen.at(x, 62) = 0;
-    paste(backdrop, 45, 0, false);
+    paste(entries[49].image, 0, PLAY_PANEL_SEPARATOR_Y + 1, false);
+    for (int x = 0; x < BACKDROP_X; ++x) screen.at(x, PLAY_PANEL_SEPARATOR_Y) = 0;
+    paste(backdrop, BACKDROP_X, BACKDROP_Y, false);
     for (int r = 0; r < 7; ++r)
         for (int k = 0; k < 13; ++k) {
             int cell = r * 13 + k;
             if (cell % 11 == 10) continue;  // a few empty cells
             int code = cell < 48 ? cell : (cell * 7) % 46;
             ArtImage face = entries[code].image;
-            for (const auto& c : CORNER_PLACES) face.at(c[0], c[1]) = backdrop.at(20 * k + 7 + c[0], 26 * r + 9 + c[1]);
-            paste(face, 52 + 20 * k, 9 + 26 * r, false);
+            int x = BOARD_LEFT + CELL_WIDTH * k, y = BOARD_TOP + CELL_HEIGHT * r;
+            for (const TilePixel& c : TILE_CORNER_PIXELS)
+                face.at(c.x, c.y) = backdrop.at(x - BACKDROP_X + c.x, y - BACKDROP_Y + c.y);
+            paste(face, x, y, false);
         }
     for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < 3; ++i) paste(entries[53 + k].image, 4 + 8 * i, 149 + 12 * k, false);
+        for (int pipX : PIP_X) paste(entries[53 + k].image, pipX, PIPS_TOP + PIPS_ROW_STEP * k, false);
     // A path along the top rim (grid row 0, y 2) from grid column 3 to 9,
     // with the corner dot at its start, and a burst over one cell.
     const ArtImage& marker = entries[57].image;
@@ -325,12 +325,12 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     if (argc != 3) return toolUsageError(TOOL);
     if (!makeOutputFolder(TOOL, argv[1]) || !makeOutputFolder(TOOL, argv[2])) return 1;
-    startTestHost();  // the archive writer takes its masks' seed from the clock
+    startHeadlessHost();  // the archive writer takes its masks' seed from the clock
     std::vector<Entry> entries = buildEntries();
     if (!checkEntries(entries)) return 1;
     std::string archive = std::string(argv[1]) + "/RESOURCE.Z";
     int result = writeResourceArchive(entries, archive);
-    stopTestHost();
+    stopHeadlessHost();
     if (result != 0) {
         std::fprintf(stderr, "pairpix-art: writing %s failed (%d)\n", archive.c_str(), result);
         return 1;

@@ -9,6 +9,7 @@
 #include <cstddef>  // size_t, used by art.h
 
 #include "art.h"
+#include "game/screen_layout.h"
 #include "palette.h"
 #include "text_paint.h"
 
@@ -128,6 +129,10 @@ void drawSymbolButton(ArtImage& image, int x1, int y1, int x2, int y2, const Sym
     drawSymbolCentred(image, symbol, x1, y1, x2, y2);
 }
 
+void drawSymbolButton(ArtImage& image, const ButtonRectangle& r, const Symbol& symbol) {
+    drawSymbolButton(image, r.x1, r.y1, r.x2, r.y2, symbol);
+}
+
 // A labelled button: an optional 5 x 5 icon, then the label.
 void drawLabelledButton(ArtImage& image, int x1, int y1, int x2, int y2, const char* label,
                         const char* const* icon) {
@@ -190,8 +195,9 @@ void drawRivet(ArtImage& image, int x, int y) {
 // sunken strip, followed by the power-up's symbol at its right (a button in
 // the layout editor, a plain sign in the level manager).
 void drawPipStrip(ArtImage& image, int y) {
-    drawSunkenWell(image, 3, y - 1, 28, y + 8);
-    fillRect(image, 4, y, 27, y + 7, PAL_BLACK);
+    int left = PIP_X[0], right = PIP_X[2] + PIP_SIZE - 1;
+    drawSunkenWell(image, left - 1, y - 1, right + 1, y + PIP_SIZE);
+    fillRect(image, left, y, right, y + PIP_SIZE - 1, PAL_BLACK);
 }
 
 // ---- the play screen panel ---------------------------------------------------
@@ -253,9 +259,9 @@ ArtImage makePlayPanel() {
     drawLabel(image, 22, 114, "TIME");
     drawSunkenWell(image, 8, 121, 37, 131);
     drawSunkenWell(image, 2, 134, 28, 144);
-    for (int k = 0; k < 4; ++k) drawPipStrip(image, 149 + 12 * k);
-    drawSymbolButton(image, 29, 134, 41, 143, KEY_SYMBOL);
-    for (int k = 0; k < 4; ++k) drawSymbolButton(image, 29, 147 + 12 * k, 41, 156 + 12 * k, POWER_SYMBOLS[k]);
+    for (int k = 0; k < 4; ++k) drawPipStrip(image, PIPS_TOP + PIPS_ROW_STEP * k);
+    drawSymbolButton(image, SIDE_BUTTON_RECTANGLES[0], KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k) drawSymbolButton(image, SIDE_BUTTON_RECTANGLES[1 + k], POWER_SYMBOLS[k]);
     return image;
 }
 
@@ -316,9 +322,9 @@ ArtImage makeManagerPanel() {
 
 }  // namespace
 
-ArtImage makePlayPanelTop() { return cropRows(makePlayPanel(), 0, 61); }
+ArtImage makePlayPanelTop() { return cropRows(makePlayPanel(), 0, PLAY_PANEL_SEPARATOR_Y - 1); }
 
-ArtImage makePlayPanelBottom() { return cropRows(makePlayPanel(), 63, SCREEN_HEIGHT - 1); }
+ArtImage makePlayPanelBottom() { return cropRows(makePlayPanel(), PLAY_PANEL_SEPARATOR_Y + 1, SCREEN_HEIGHT - 1); }
 
 ArtImage makeManagerPanelTop() { return cropRows(makeManagerPanel(), 0, 115); }
 

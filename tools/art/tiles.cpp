@@ -21,6 +21,7 @@
 
 #include "art.h"
 #include "draw_mask.h"
+#include "game/screen_layout.h"
 #include "palette.h"
 
 #include <algorithm>
@@ -29,15 +30,11 @@
 
 namespace {
 
-constexpr int W = 20;
-constexpr int H = 26;
+constexpr int W = CELL_WIDTH;
+constexpr int H = CELL_HEIGHT;
 constexpr int SYM_W = 16;  // symbol area at (1, 1) .. (16, 22)
 constexpr int SYM_H = 22;
 constexpr double PI = 3.14159265358979323846;
-
-// The corner places (x, y) where the picture shows through.
-constexpr int CORNERS[14][2] = {{0, 0},   {1, 0},   {2, 0},   {19, 0},  {0, 1},   {1, 1},   {0, 2},
-                                {19, 23}, {18, 24}, {19, 24}, {0, 25},  {17, 25}, {18, 25}, {19, 25}};
 
 uint8_t bone(int step) { return uint8_t(PAL_BONE_FIRST + step); }
 uint8_t stone(int step) { return uint8_t(PAL_STONE_FIRST + step); }
@@ -81,7 +78,7 @@ ArtImage drawBody(const BodyColours& c) {
     img.at(1, 25) = c.backDark;
     img.at(18, 23) = c.backDark;
     img.at(17, 24) = c.backDark;
-    for (const auto& k : CORNERS) img.at(k[0], k[1]) = 0;
+    for (const TilePixel& corner : TILE_CORNER_PIXELS) img.at(corner.x, corner.y) = 0;
     return img;
 }
 

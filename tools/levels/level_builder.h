@@ -14,7 +14,7 @@
 
 #include "game/board.h"
 #include "level_designs.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 constexpr int BUILD_OK = 0;
 constexpr int BUILD_BAD_MAP = -1;       // unknown character, odd counts, too few pairs

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/board.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "solver.h"
 
 // Results of readLevelSet.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 struct PreviewEntry {
     LevelRecord record;

@@ -12,8 +12,9 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/play_screen.h"
 #include "levels/layout_editor.h"
-#include "levels/level_file.h"
+#include "game/level_file.h"
 #include "resources/backdrop.h"
 #include "platform/display.h"
 #include "platform/host.h"
@@ -21,11 +22,12 @@
 #include "resources/z_archive.h"
 #include "input/pointer.h"
 #include "shell/high_scores.h"
+#include "shell/menu_screen.h"
+#include "shell/title.h"
 #include "tool_cli.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 #include "ui/screen_driver.h"
-#include "ui/screens.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void drawScoreTableScreen() {
 void drawLayoutEditorScreen() {
     gameState.level = 1;
     if (loadLevel(1) != 0) return;
-    prepareBackdrop();
+    prepareBackdrop(gameState.level);
     markCellSlots();
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
@@ -136,11 +138,11 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    startTestHost();
+    startHeadlessHost();
     setVideoMode(99, 0);
     if (loadResidentResources() != 0 || openLevelFile() != 0) {
         std::fprintf(stderr, "pairpix-preview: the data in %s cannot be read\n", argv[1]);
-        stopTestHost();
+        stopHeadlessHost();
         return 1;
     }
     int levels = levelFile.levelCount;
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     }
     bool screens = !screensPath[0] || writeScreensSheet(screensPath);
     closeLevelFile();
-    stopTestHost();
+    stopHeadlessHost();
     if (!writePng(outPath, sheet) || !screens) {
         std::fprintf(stderr, "pairpix-preview: cannot write %s\n", screens ? outPath : screensPath);
         return 1;

@@ -22,14 +22,14 @@
 // does this for a change that was cut short (recoverLevelChange), then
 // deletes every new or old copy left behind (removeStaleCopies).
 //
-// Stands on the DOS file layer. Results: 0, or -1.
+// Stands on the DOS file layer and the names of the levels' pictures.
+// Results: 0, or -1.
 #pragma once
 
 constexpr const char* LEVEL_CHANGE_INTENT_FILE = "RESOURCE.LVJ";
 // The files a change may touch: the level file, and "<number>.Z" and
 // "<number>.ZDX" in the folder of the levels' pictures.
 constexpr const char* LEVEL_FILE_NAME = "RESOURCE.LVL";
-constexpr const char* LEVEL_PICTURE_FOLDER = "PICTURES\\";
 constexpr int CHANGE_NAME_SIZE = 32;
 
 // The name a new copy of `name` is written under, and the name the old

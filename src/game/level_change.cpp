@@ -1,4 +1,4 @@
-#include "levels/level_change.h"
+#include "game/level_change.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "resources/level_pictures.h"
 
 namespace {
 

@@ -92,9 +92,6 @@ void clearLayout();
 // is the current level, -1 when positioning failed.
 int findLevelByPassword(const char* password);
 
-// "PICTURES\<n><extension>" into name (at least 24 bytes).
-constexpr int LEVEL_PICTURE_NAME_SIZE = 24;
-void levelPictureName(int n, const char* extension, char* name);
 // Deletes level n's picture files; renames level from's picture files to
 // level to's names. Missing files are skipped.
 void deleteLevelPictures(int n);

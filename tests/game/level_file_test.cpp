@@ -1,27 +1,27 @@
 // The level file on a scratch directory: record layout, loads with the play
 // modes, insert and delete with their picture files, the password search,
 // damaged files and writes that the disk cuts short.
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "input/input.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "platform/mouse.h"
-#include "shell/shell_flags.h"
 #include "sound/music.h"
 #include "ui/scratch_buffer.h"
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -61,16 +61,6 @@ Bytes countBytes(int16_t count) {
     return bytes;
 }
 
-Bytes readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeHostFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -78,7 +68,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes storedRecord(int n) {
-    Bytes file = readHostFile("RESOURCE.LVL");
+    Bytes file = readBytes("RESOURCE.LVL");
     size_t start = 2 + 135 * static_cast<size_t>(n - 1);
     if (file.size() < start + 135) return {};
     return Bytes(file.begin() + static_cast<long>(start), file.begin() + static_cast<long>(start + 135));
@@ -86,30 +76,25 @@ Bytes storedRecord(int n) {
 
 // The level count at the start of the file.
 Bytes storedCount() {
-    Bytes file = readHostFile("RESOURCE.LVL");
+    Bytes file = readBytes("RESOURCE.LVL");
     if (file.size() < 2) return file;
     return Bytes(file.begin(), file.begin() + 2);
 }
 
 std::string pictureText(const std::string& hostName) {
     if (!fs::exists("PICTURES/" + hostName)) return "<none>";
-    Bytes bytes = readHostFile("PICTURES/" + hostName);
-    return std::string(bytes.begin(), bytes.end());
+    return readText("PICTURES/" + hostName);
 }
 
 void putPicture(const std::string& hostName, const std::string& text) {
-    writeHostFile("PICTURES/" + hostName, Bytes(text.begin(), text.end()));
+    writeBytes("PICTURES/" + hostName, Bytes(text.begin(), text.end()));
 }
 
-class LevelFileTest : public ::testing::Test {
+class LevelFileTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startTestHost();
-        oldDirectory = fs::current_path();
-        char pattern[] = "/tmp/pairpix_levels_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        startHeadlessHost();
+        ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_levels_"));
         fs::create_directory("PICTURES");
 
         levelFile = {-1, 0};
@@ -118,7 +103,7 @@ protected:
         std::memcpy(currentPassword, "    ", 5);
         std::memset(levelReservedBytes, 0, sizeof levelReservedBytes);
         std::fill(std::begin(cellTimers), std::end(cellTimers), int16_t{0});
-        playMode = 0;
+        playMode = PLAY_NORMAL;
         musicOn = 0;
         mousePresent = 1;
         dosSetWriteLimit(-1);
@@ -127,20 +112,19 @@ protected:
     void TearDown() override {
         closeLevelFile();
         dosSetWriteLimit(-1);
-        playMode = 0;
+        playMode = PLAY_NORMAL;
         musicOn = 0;
         musicAvailable = 0;
         songPlaying = 0;
         gameState.inPlay = 0;
         mousePresent = 0;
-        fs::current_path(oldDirectory);
-        fs::remove_all(directory);
-        stopTestHost();
+        leaveScratchFolder();
+        stopHeadlessHost();
     }
 
     // Opens a level file holding exactly these bytes.
     void openFileWith(const Bytes& bytes) {
-        writeHostFile("RESOURCE.LVL", bytes);
+        writeBytes("RESOURCE.LVL", bytes);
         ASSERT_EQ(openLevelFile(), 0);
     }
 
@@ -182,13 +166,11 @@ protected:
         EXPECT_EQ(storedRecord(n), expected) << "record " << n;
     }
 
-    fs::path oldDirectory;
-    std::string directory;
 };
 
 TEST_F(LevelFileTest, MissingFileIsCreatedEmptyAndLoadsNothing) {
     ASSERT_EQ(openLevelFile(), 0);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL"), countBytes(0));
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), countBytes(0));
     EXPECT_EQ(levelFile.levelCount, 0);
     EXPECT_EQ(loadLevel(1), -2);
     EXPECT_EQ(loadLayout(1), -2);
@@ -235,7 +217,7 @@ TEST_F(LevelFileTest, AppendStoresTheRecordByteForByteAndLoadRestoresIt) {
     ASSERT_EQ(appendLevel(), 0);
     Bytes expected = recordBytes(1, 1234, {1, -2, 300, 4}, layout, "AbC1", reserved);
     ASSERT_EQ(expected.size(), 135u);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL"), concat({countBytes(1), expected}));
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), concat({countBytes(1), expected}));
     EXPECT_EQ(levelFile.levelCount, 1);
 
     // Spoil every part of the state, then load the level back.
@@ -297,7 +279,7 @@ TEST_F(LevelFileTest, WriteLevelRangesAndExtension) {
     // One past the last level extends the file without counting the record.
     gameState.timeLeft = 77;
     ASSERT_EQ(writeLevel(3), 0);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL").size(), 2u + 3 * 135);
+    EXPECT_EQ(readBytes("RESOURCE.LVL").size(), 2u + 3 * 135);
     EXPECT_EQ(levelFile.levelCount, 2);
     EXPECT_EQ(storedRecord(3)[0], 3);
     EXPECT_EQ(storedRecord(3)[2], 77);
@@ -342,7 +324,7 @@ TEST_P(PlayModeTest, LoadAppliesTheModeAndTheCap) {
     int8_t layout[98] = {};
     uint8_t reserved[21] = {};
     openFileWith(concat({countBytes(1), recordBytes(1, c.storedTime, {0, 1, 7, 9}, layout, "PASS", reserved)}));
-    playMode = c.mode;
+    playMode = static_cast<PlayMode>(c.mode);
     ASSERT_EQ(loadLevel(1), 0);
     EXPECT_EQ(gameState.timeLeft, c.expectedTime);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(gameState.powerUps[i], c.expectedPowerUps[i]) << i;
@@ -366,13 +348,13 @@ TEST_F(LevelFileTest, AppendAfterDeletingTheLastLevelReusesItsPlace) {
     appendLevels(3);
     ASSERT_EQ(deleteLevel(3), 0);
     EXPECT_EQ(levelFile.levelCount, 2);
-    Bytes file = readHostFile("RESOURCE.LVL");
+    Bytes file = readBytes("RESOURCE.LVL");
     EXPECT_EQ(file.size(), 2u + 3 * 135);  // not shortened
     EXPECT_EQ(storedCount(), countBytes(2));
     EXPECT_EQ(deleteLevel(3), -2);
 
     appendPlainLevel("NEW!", 5, 9);
-    file = readHostFile("RESOURCE.LVL");
+    file = readBytes("RESOURCE.LVL");
     EXPECT_EQ(file.size(), 2u + 3 * 135);
     EXPECT_EQ(storedCount(), countBytes(3));
     EXPECT_EQ(storedRecord(3)[110], 'N');
@@ -389,7 +371,7 @@ TEST_F(LevelFileTest, InsertMovesLevelsAndPicturesUp) {
     ASSERT_EQ(insertLevel(2), 0);
 
     EXPECT_EQ(levelFile.levelCount, 4);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL").size(), 2u + 4 * 135);
+    EXPECT_EQ(readBytes("RESOURCE.LVL").size(), 2u + 4 * 135);
     EXPECT_EQ(storedCount(), countBytes(4));
     expectRecordOf(1, 1);
     expectRecordOf(3, 2);
@@ -419,7 +401,7 @@ TEST_F(LevelFileTest, DeleteMovesLevelsAndPicturesDown) {
 
     ASSERT_EQ(deleteLevel(2), 0);
     EXPECT_EQ(levelFile.levelCount, 3);
-    Bytes file = readHostFile("RESOURCE.LVL");
+    Bytes file = readBytes("RESOURCE.LVL");
     EXPECT_EQ(file.size(), 2u + 4 * 135);
     EXPECT_EQ(storedCount(), countBytes(3));
     expectRecordOf(1, 1);
@@ -438,22 +420,16 @@ TEST_F(LevelFileTest, DeleteMovesLevelsAndPicturesDown) {
 TEST_F(LevelFileTest, MovingLevelsKeepsTheirStoredValuesWhateverThePlayMode) {
     ASSERT_EQ(openLevelFile(), 0);
     appendLevels(3);
-    playMode = 3;
+    playMode = PLAY_ALL_TIME;
     ASSERT_EQ(insertLevel(1), 0);
     ASSERT_EQ(deleteLevel(1), 0);
-    playMode = 1;
+    playMode = PLAY_DOUBLE_TIME;
     ASSERT_EQ(insertLevel(2), 0);
     ASSERT_EQ(deleteLevel(2), 0);
     for (int n = 1; n <= 3; ++n) expectRecordOf(n, n);
 }
 
-TEST_F(LevelFileTest, PictureNames) {
-    char name[LEVEL_PICTURE_NAME_SIZE];
-    levelPictureName(12, ".Z", name);
-    EXPECT_STREQ(name, "PICTURES\\12.Z");
-    levelPictureName(32767, ".ZDX", name);
-    EXPECT_STREQ(name, "PICTURES\\32767.ZDX");
-
+TEST_F(LevelFileTest, PictureFilesAreRenamedAndDeleted) {
     putPicturesOf(5);
     renameLevelPictures(5, 6);
     expectPicturesOf(5, 0);
@@ -522,11 +498,11 @@ TEST_F(LevelFileTest, DamagedFilesAreHandled) {
     }
 
     // Moving levels that are not there changes nothing.
-    Bytes before = readHostFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
     EXPECT_EQ(insertLevel(2), -1);
     EXPECT_EQ(deleteLevel(1), -1);
     EXPECT_EQ(levelFile.levelCount, 5);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), before);
 }
 
 TEST_F(LevelFileTest, PasswordSearchEndsAtACutRecord) {
@@ -557,13 +533,13 @@ TEST_F(LevelFileTest, UnusableCountsAreNotTaken) {
     EXPECT_EQ(appendLevel(), -1);
     EXPECT_EQ(levelFile.levelCount, MAX_LEVEL_COUNT);
     EXPECT_EQ(writeLevel(MAX_LEVEL_COUNT + 1), -2);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL"), countBytes(MAX_LEVEL_COUNT));
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), countBytes(MAX_LEVEL_COUNT));
 }
 
 TEST_F(LevelFileTest, ShortWritesAreReported) {
     ASSERT_EQ(openLevelFile(), 0);
     appendLevels(2);
-    Bytes before = readHostFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
 
     dosSetWriteLimit(0);
     EXPECT_EQ(writeLevel(1), -1);
@@ -574,7 +550,7 @@ TEST_F(LevelFileTest, ShortWritesAreReported) {
     EXPECT_EQ(appendLevel(), -1);
     EXPECT_EQ(levelFile.levelCount, 2);
     dosSetWriteLimit(-1);
-    Bytes after = readHostFile("RESOURCE.LVL");
+    Bytes after = readBytes("RESOURCE.LVL");
     EXPECT_EQ(storedCount(), countBytes(2));
     EXPECT_EQ(Bytes(after.begin(), after.begin() + 2 + 2 * 135), Bytes(before.begin(), before.begin() + 2 + 2 * 135));
 }
@@ -583,7 +559,7 @@ TEST_F(LevelFileTest, InsertAndDeleteStopAtAShortWrite) {
     ASSERT_EQ(openLevelFile(), 0);
     appendLevels(3);
     for (int n = 1; n <= 3; ++n) putPicturesOf(n);
-    Bytes before = readHostFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
 
     dosSetWriteLimit(0);
     EXPECT_EQ(insertLevel(1), -1);
@@ -591,7 +567,7 @@ TEST_F(LevelFileTest, InsertAndDeleteStopAtAShortWrite) {
     EXPECT_EQ(deleteLevel(3), -1);  // no picture moves, the file still must
     dosSetWriteLimit(-1);
     EXPECT_EQ(levelFile.levelCount, 3);
-    EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
+    EXPECT_EQ(readBytes("RESOURCE.LVL"), before);
     for (int n = 1; n <= 3; ++n) expectPicturesOf(n, n);
     expectPicturesOf(4, 0);
 }
@@ -602,7 +578,7 @@ TEST_F(LevelFileTest, AReadOnlyFileIsPlayedAndEverySaveFails) {
     ASSERT_EQ(openLevelFile(), 0);
     appendLevels(3);
     closeLevelFile();
-    Bytes before = readHostFile("RESOURCE.LVL");
+    Bytes before = readBytes("RESOURCE.LVL");
     for (const char* what : {"file", "folder"}) {
         SCOPED_TRACE(what);
         bool folder = std::string(what) == "folder";
@@ -627,7 +603,7 @@ TEST_F(LevelFileTest, AReadOnlyFileIsPlayedAndEverySaveFails) {
         closeLevelFile();
         fs::permissions(".", fs::perms::owner_all);
         fs::permissions("RESOURCE.LVL", fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(readHostFile("RESOURCE.LVL"), before);
+        EXPECT_EQ(readBytes("RESOURCE.LVL"), before);
     }
 }
 
@@ -660,7 +636,7 @@ protected:
         for (int song = 0; song < SONG_COUNT; ++song)
             music.resize(static_cast<size_t>(songTable[song].offset + songTable[song].length),
                          static_cast<uint8_t>(song + 1));
-        writeHostFile("RESOURCE.MUS", music);
+        writeBytes("RESOURCE.MUS", music);
         ASSERT_EQ(openLevelFile(), 0);
         appendLevels(2);
         musicAvailable = 1;

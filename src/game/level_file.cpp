@@ -1,15 +1,15 @@
-#include "levels/level_file.h"
+#include "game/level_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 
 #include "game/board.h"
+#include "game/play_mode.h"
 #include "input/pointer.h"
-#include "levels/level_change.h"
+#include "game/level_change.h"
 #include "platform/dos_file.h"
-#include "shell/shell_flags.h"
+#include "resources/level_pictures.h"
 #include "sound/music.h"
 #include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
@@ -145,11 +145,11 @@ void takeLevelFields(const uint8_t* bytes) {
 
 void applyPlayMode() {
     int32_t time = gameState.timeLeft;
-    if (playMode == 1) time *= 2;
-    if (playMode == 2) time *= 4;
+    if (playMode == PLAY_DOUBLE_TIME) time *= 2;
+    if (playMode == PLAY_FOUR_TIMES) time *= 4;
     // A negative stored time stays negative when multiplied: it must not wrap.
     gameState.timeLeft = static_cast<int16_t>(std::clamp<int32_t>(time, INT16_MIN, MAX_TIME_LEFT));
-    if (playMode == 3) {
+    if (playMode == PLAY_ALL_TIME) {
         gameState.timeLeft = MAX_TIME_LEFT;
         std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), FREE_PLAY_POWER_UPS);
     }
@@ -432,17 +432,6 @@ int findLevelByPassword(const char* password) {
         return 1;
     }
     return 0;
-}
-
-void levelPictureName(int n, const char* extension, char* name) {
-    char* end = name + LEVEL_PICTURE_NAME_SIZE - 1;
-    const char* folder = LEVEL_PICTURE_FOLDER;
-    char* place = std::copy(folder, folder + std::strlen(folder), name);
-    place = std::to_chars(place, end, n).ptr;
-    size_t room = static_cast<size_t>(end - place);
-    size_t length = std::min(std::strlen(extension), room);
-    place = std::copy(extension, extension + length, place);
-    *place = '\0';
 }
 
 void deleteLevelPictures(int n) {

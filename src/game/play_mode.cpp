@@ -1,0 +1,3 @@
+#include "game/play_mode.h"
+
+PlayMode playMode = PLAY_NORMAL;
