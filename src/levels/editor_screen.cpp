@@ -6,26 +6,26 @@
 #include "game/play_screen.h"
 #include "game/power_up_counters.h"
 #include "input/pointer.h"
+#include "levels/panel_layout.h"
 #include "ui/font.h"
 
 namespace {
 
 constexpr uint8_t FIELD_COLOUR = 223;
 constexpr uint8_t FIELD_BACKGROUND = 0;
-constexpr int EDITOR_PANEL_TOP_ENTRY = 51, EDITOR_PANEL_BOTTOM_ENTRY = 52, EDITOR_PANEL_SPLIT = 117;
-constexpr int EDITOR_LEVEL_X = 11, EDITOR_LEVEL_Y = 17;
-constexpr int EDITOR_TIME_X = 11, EDITOR_TIME_Y = 39;
-constexpr int EDITOR_PASSWORD_X = 4, EDITOR_PASSWORD_Y = 52;
-constexpr int EDITOR_PIPS_TOP = 65;
+constexpr int EDITOR_PANEL_TOP_ENTRY = 51, EDITOR_PANEL_BOTTOM_ENTRY = 52;
+constexpr int EDITOR_PANEL_SPLIT = MANAGER_PANEL_SEPARATOR_Y + 1;
 
 }  // namespace
 
 void drawEditorScreen() {
     drawSplitPanel(EDITOR_PANEL_TOP_ENTRY, EDITOR_PANEL_BOTTOM_ENTRY, EDITOR_PANEL_SPLIT);
-    drawNumber(EDITOR_LEVEL_X, EDITOR_LEVEL_Y, gameState.level, LEVEL_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
-    drawNumber(EDITOR_TIME_X, EDITOR_TIME_Y, gameState.timeLeft, TIME_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
-    drawText(EDITOR_PASSWORD_X, EDITOR_PASSWORD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
-    drawPowerUpCounters(EDITOR_PIPS_TOP);
+    drawNumber(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, gameState.level, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
+    drawNumber(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, gameState.timeLeft, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
+    drawText(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
+    drawPowerUpCounters(PANEL_PIPS_TOP);
     drawBackdrop();
     setPointerVisible(1);
 }

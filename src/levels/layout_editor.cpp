@@ -15,6 +15,7 @@
 #include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "levels/panel_items.h"
+#include "levels/panel_layout.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "resources/z_archive.h"
@@ -36,20 +37,14 @@ constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 constexpr int16_t KEY_DELETE = -83;
 
 constexpr int EDITOR_PANEL_ENTRY = 53;
-constexpr int LEVEL_FIELD_X = 11, LEVEL_FIELD_Y = 17;
-constexpr int TIME_FIELD_X = 11, TIME_FIELD_Y = 39;
-constexpr int PASSWORD_FIELD_X = 4, PASSWORD_FIELD_Y = 52;
-constexpr int FIELD_DIGITS = 4;
 constexpr uint8_t FIELD_COLOUR = 223, FIELD_BACKGROUND = 0;
-constexpr int PIPS_TOP = 65;
 
 constexpr int16_t CLEARED_TIME = 100;
 constexpr int16_t CLEARED_POWER_UPS = 3;
 constexpr int POWER_UP_STEPS = 4;  // a count goes 0, 1, 2, 3, 0
 constexpr const char* UNSET_PASSWORD = "????";
 
-// The tool area and what it shows.
-constexpr int TOOL_AREA_X1 = 4, TOOL_AREA_Y1 = 149, TOOL_AREA_X2 = 27, TOOL_AREA_Y2 = 178;
+// What the tool area shows.
 constexpr int PREVIEW_X = 6, PREVIEW_Y = 151;
 constexpr int DELETE_LABEL_X = 8, DELETE_LABEL_Y = 155;
 constexpr int PAIR_LABEL_X = 8, PAIR_LABEL_Y = 165;
@@ -67,26 +62,6 @@ constexpr int READ_TEXT_SIZE = 6;
 
 // The password hint's banner and where its pointer starts gliding.
 constexpr int HINT_POINTER_X = 225, HINT_POINTER_Y = 97;
-
-constexpr PanelItem EDITOR_ITEMS[EDITOR_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
-    {5, 42, 1, 8, 37, 46, 0, 0, 0, 0},            // 91 inactive
-    {39, 42, 35, 42, 37, 46, 36, 37, 41, 46},     // 92 time
-    {36, 55, 29, 41, 50, 59, 29, 50, 41, 59},     // 93 password
-    {36, 68, 29, 41, 63, 72, 29, 63, 41, 72},     // 94 count 1
-    {36, 80, 29, 41, 75, 84, 29, 75, 41, 84},     // 95 count 2
-    {36, 92, 29, 41, 87, 96, 29, 87, 41, 96},     // 96 count 3
-    {36, 104, 29, 41, 99, 108, 29, 99, 41, 108},  // 97 count 4
-    {36, 116, 32, 40, 111, 120, 32, 111, 40, 120},  // 98 tile 0
-    {36, 128, 32, 40, 123, 132, 32, 123, 40, 132},  // 99 tile 42
-    {36, 140, 32, 40, 135, 144, 32, 135, 40, 144},  // 100 tile - 9
-    {36, 152, 32, 40, 147, 156, 32, 147, 40, 156},  // 101 tile + 9
-    {36, 164, 32, 40, 159, 168, 32, 159, 40, 168},  // 102 tile - 1
-    {36, 176, 32, 40, 171, 180, 32, 171, 40, 180},  // 103 tile + 1
-    {36, 188, 2, 41, 183, 194, 2, 183, 41, 194},    // 104 done
-    {26, 116, 3, 29, 111, 120, 3, 111, 29, 120},    // 105 read level
-    {26, 128, 3, 29, 123, 132, 3, 123, 29, 132},    // 106 clear
-    {26, 140, 3, 29, 135, 144, 3, 135, 29, 144},    // 107 next tool
-};
 
 EditorState& ed = editorState;
 
@@ -119,13 +94,14 @@ void pressButton(int item) { pressPanelButton(EDITOR_PANEL, item); }
 
 void drawTimeField() {
     setPointerVisible(0);
-    drawNumber(TIME_FIELD_X, TIME_FIELD_Y, gameState.timeLeft, FIELD_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
+    drawNumber(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, gameState.timeLeft, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
     setPointerVisible(1);
 }
 
 void drawPasswordField() {
     setPointerVisible(0);
-    drawText(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
+    drawText(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
     setPointerVisible(1);
 }
 
@@ -178,13 +154,15 @@ void drawEditorFrame() {
     putBitmap(BACKDROP_X, BACKDROP_Y, backdropBuffer);
     showEntry(0, 0, RESOURCE_ARCHIVE, EDITOR_PANEL_ENTRY);
     setPointerVisible(0);
-    drawPowerUpCounters(PIPS_TOP);
+    drawPowerUpCounters(PANEL_PIPS_TOP);
     drawBoard();
     drawTilePreview();
     setPointerVisible(0);
-    drawNumber(LEVEL_FIELD_X, LEVEL_FIELD_Y, gameState.level, FIELD_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
-    drawNumber(TIME_FIELD_X, TIME_FIELD_Y, gameState.timeLeft, FIELD_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
-    drawText(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
+    drawNumber(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, gameState.level, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
+    drawNumber(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, gameState.timeLeft, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
+    drawText(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, currentPassword, FIELD_COLOUR, FIELD_BACKGROUND);
 }
 
 // ---- Pending state ----
@@ -208,7 +186,7 @@ void takeBackPending() {
 // ---- Item actions ----
 
 void editTime() {
-    int32_t n = enterNumber(TIME_FIELD_X, TIME_FIELD_Y, FIELD_DIGITS);
+    int32_t n = enterNumber(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, PANEL_FIELD_DIGITS);
     discardWaitingKeys();
     if (n > 0) gameState.timeLeft = static_cast<int16_t>(n);
     drawTimeField();
@@ -216,7 +194,7 @@ void editTime() {
 
 void editPassword() {
     char code[LEVEL_PASSWORD_LENGTH + 1];
-    int result = enterCode(PASSWORD_FIELD_X, PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, code);
+    int result = enterCode(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH, code);
     discardWaitingKeys();
     if (result == 0) std::memcpy(currentPassword, code, sizeof currentPassword);
     drawPasswordField();
@@ -226,7 +204,7 @@ void stepPowerUpCount(int item) {
     int k = item - EDITOR_FIRST_COUNT;
     int16_t& count = gameState.powerUps[k];
     count = static_cast<int16_t>(count >= 0 && count < POWER_UP_STEPS - 1 ? count + 1 : 0);
-    drawPowerUpCounter(PIPS_TOP, k);
+    drawPowerUpCounter(PANEL_PIPS_TOP, k);
 }
 
 void chooseTile(int item) {
@@ -271,7 +249,7 @@ void clearLevel() {
     std::fill(cellTimers, cellTimers + BOARD_CELLS, 0);
     std::fill(std::begin(gameState.powerUps), std::end(gameState.powerUps), CLEARED_POWER_UPS);
     std::memcpy(currentPassword, UNSET_PASSWORD, sizeof currentPassword);
-    drawPowerUpCounters(PIPS_TOP);
+    drawPowerUpCounters(PANEL_PIPS_TOP);
     drawBoard();
     // The fields show what will be stored.
     drawTimeField();

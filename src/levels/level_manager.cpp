@@ -15,6 +15,7 @@
 #include "levels/layout_editor.h"
 #include "game/level_file.h"
 #include "levels/panel_items.h"
+#include "levels/panel_layout.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
 #include "ui/bitmap.h"
@@ -30,8 +31,6 @@ constexpr int NO_SELECTION = -1;
 static_assert(MANAGER_INACTIVE == PANEL_FIRST_ITEM);
 constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 
-constexpr int LEVEL_FIELD_X = 11, LEVEL_FIELD_Y = 17;
-constexpr int FIELD_DIGITS = 4;
 constexpr uint8_t FIELD_COLOUR = 223, FIELD_BACKGROUND = 0;
 
 constexpr int16_t NEW_LEVEL_TIME = 100;
@@ -40,16 +39,6 @@ constexpr const char* UNSET_PASSWORD = "????";
 
 // The hint's banner, and where its pointer starts gliding.
 constexpr int HINT_POINTER_X = 255, HINT_POINTER_Y = 97;
-
-constexpr PanelItem MANAGER_ITEMS[MANAGER_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
-    {5, 20, 1, 8, 14, 25, 0, 0, 0, 0},           // 91 inactive
-    {39, 20, 35, 42, 14, 25, 36, 15, 41, 24},    // 92 level number
-    {30, 127, 2, 41, 122, 133, 2, 122, 41, 133}, // 93 create
-    {30, 142, 2, 41, 136, 147, 2, 136, 41, 147}, // 94 edit
-    {30, 156, 2, 41, 150, 161, 2, 150, 41, 161}, // 95 insert
-    {30, 170, 2, 41, 164, 175, 2, 164, 41, 175}, // 96 delete
-    {30, 188, 2, 41, 182, 193, 2, 182, 41, 193}, // 97 back
-};
 
 struct ManagerState {
     int selection;
@@ -79,7 +68,8 @@ void selectLevelField() {
 
 void drawLevelField() {
     setPointerVisible(0);
-    drawNumber(LEVEL_FIELD_X, LEVEL_FIELD_Y, gameState.level, FIELD_DIGITS, FIELD_COLOUR, FIELD_BACKGROUND);
+    drawNumber(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, gameState.level, PANEL_FIELD_DIGITS, FIELD_COLOUR,
+               FIELD_BACKGROUND);
     setPointerVisible(1);
 }
 
@@ -130,7 +120,7 @@ void editCurrentLevel() {
 
 void chooseLevelByNumber() {
     pressButton(MANAGER_LEVEL_FIELD);
-    int32_t n = enterNumber(LEVEL_FIELD_X, LEVEL_FIELD_Y, FIELD_DIGITS);
+    int32_t n = enterNumber(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, PANEL_FIELD_DIGITS);
     discardWaitingKeys();
     if (isLocked(n)) {
         drawLevelField();

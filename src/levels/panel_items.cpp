@@ -58,8 +58,8 @@ void panelSelectionPoint(const Panel& panel, int selection, int* x, int* y) {
 }
 
 void pressPanelButton(const Panel& panel, int item) {
-    const PanelItem& it = panelItem(panel, item);
-    buttonPressEffect(it.x1, it.y1, it.x2, it.y2);
+    const ButtonRectangle& button = panelItem(panel, item).button;
+    buttonPressEffect(button.x1, button.y1, button.x2, button.y2);
 }
 
 void showPanelHint(const MessagePlace& place, const char* text, int fromX, int fromY, const PanelItem& target) {

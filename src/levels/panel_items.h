@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/board.h"
+#include "game/screen_layout.h"
 #include "ui/dialog.h"
 
 constexpr int PANEL_FIRST_ITEM = BOARD_CELLS;
@@ -13,7 +14,7 @@ constexpr int PANEL_FIRST_ITEM = BOARD_CELLS;
 struct PanelItem {
     int pointX, pointY;            // where the keyboard puts the pointer
     int left, right, top, bottom;  // the click area, bounds excluded
-    int x1, y1, x2, y2;            // the button press effect
+    ButtonRectangle button;        // the button as drawn, which the press effect pushes in
 };
 
 struct Panel {
