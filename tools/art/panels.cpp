@@ -9,7 +9,9 @@
 #include <cstddef>  // size_t, used by art.h
 
 #include "art.h"
+#include "game/level_file.h"
 #include "game/screen_layout.h"
+#include "levels/panel_layout.h"
 #include "palette.h"
 #include "text_paint.h"
 
@@ -148,6 +150,10 @@ void drawLabelledButton(ArtImage& image, int x1, int y1, int x2, int y2, const c
     drawLabelText(image, x, y, label, PAL_SHADE_FIRST + 4);
 }
 
+void drawLabelledButton(ArtImage& image, const ButtonRectangle& r, const char* label, const char* const* icon) {
+    drawLabelledButton(image, r.x1, r.y1, r.x2, r.y2, label, icon);
+}
+
 // ---- panel body ------------------------------------------------------------
 
 // Brushed slate: horizontal streaks of three neighbouring shades.
@@ -278,45 +284,50 @@ const char* const NUMBER_SIGN_ROWS[] = {".g.g.", "ggggg", ".g.g.", "ggggg", ".g.
 const char* const CLOCK_ROWS[] = {".ggg.", "g.g.g", "g.ggg", "g...g", ".ggg."};
 const SpriteKey GOLD_SIGN_KEY[] = {{'g', PAL_GOLD_FIRST + 5}, {0, 0}};
 const char* const LEFT_POINTER_ROWS[] = {"..a", ".aa", "aaa", ".aa", "..a"};
+const Symbol LEFT_POINTER_SYMBOL = {LEFT_POINTER_ROWS, 5, 3, ARROW_KEY};
 
-// The fields shared by the manager and the editor: level number at
-// (11, 17), time allowance at (11, 39), password at (4, 52), and the pip
-// strips at base y 65.
+// A sunken well two pixels around a field of `chars` characters of the
+// 5 x 7 font at (x, y).
+void drawFieldWell(ArtImage& image, int x, int y, int chars) {
+    drawSunkenWell(image, x - 2, y - 2, x + 6 * chars, y + 8);
+}
+
+// The fields shared by the manager and the editor: the level number, the
+// time allowance and the password in their wells, and the pip strips.
 void drawLevelFields(ArtImage& image) {
     drawPlate(image, 3, 3, 41, 110);
     drawLabel(image, 22, 7, "LEVEL");
     drawSprite(image, 3, 18, NUMBER_SIGN_ROWS, 5, GOLD_SIGN_KEY);
-    drawSunkenWell(image, 9, 15, 35, 25);
+    drawFieldWell(image, PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, PANEL_FIELD_DIGITS);
     drawLabel(image, 22, 29, "TIME");
     drawSprite(image, 3, 40, CLOCK_ROWS, 5, GOLD_SIGN_KEY);
-    drawSunkenWell(image, 9, 37, 35, 47);
-    drawSunkenWell(image, 2, 50, 28, 60);
-    for (int k = 0; k < 4; ++k) drawPipStrip(image, 65 + 12 * k);
+    drawFieldWell(image, PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, PANEL_FIELD_DIGITS);
+    drawFieldWell(image, PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH);
+    for (int k = 0; k < 4; ++k) drawPipStrip(image, PANEL_PIPS_TOP + PIPS_ROW_STEP * k);
 }
 
 // A sign in a small sunken frame, for the manager where the counts and the
-// password cannot be changed.
-void drawSign(ArtImage& image, int x1, int y1, int x2, int y2, const Symbol& symbol) {
-    fillRect(image, x1, y1, x2, y2, palShade(30));
-    bevelRect(image, x1, y1, x2, y2, palShade(16), palShade(42));
-    drawSymbolCentred(image, symbol, x1, y1, x2, y2);
+// password cannot be changed: it stands where the editor has the button.
+void drawSign(ArtImage& image, const ButtonRectangle& r, const Symbol& symbol) {
+    fillRect(image, r.x1, r.y1, r.x2, r.y2, palShade(30));
+    bevelRect(image, r.x1, r.y1, r.x2, r.y2, palShade(16), palShade(42));
+    drawSymbolCentred(image, symbol, r.x1, r.y1, r.x2, r.y2);
 }
 
 ArtImage makeManagerPanel() {
     ArtImage image(PANEL_WIDTH, SCREEN_HEIGHT);
     drawPanelBody(image, 5101);
     drawLevelFields(image);
-    drawRaisedButton(image, 36, 15, 41, 24);
-    drawSprite(image, 37, 17, LEFT_POINTER_ROWS, 5, ARROW_KEY);
-    drawSign(image, 29, 50, 41, 59, KEY_SYMBOL);
-    for (int k = 0; k < 4; ++k) drawSign(image, 29, 63 + 12 * k, 41, 72 + 12 * k, POWER_SYMBOLS[k]);
+    drawSymbolButton(image, managerItem(MANAGER_LEVEL_FIELD).button, LEFT_POINTER_SYMBOL);
+    drawSign(image, editorItem(EDITOR_PASSWORD).button, KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k) drawSign(image, editorItem(EDITOR_FIRST_COUNT + k).button, POWER_SYMBOLS[k]);
     drawPlate(image, 3, 119, 41, 196);
-    drawLabelledButton(image, 2, 122, 41, 133, "CREATE", PLUS_ROWS);
-    drawLabelledButton(image, 2, 136, 41, 147, "EDIT", PEN_ROWS);
-    drawLabelledButton(image, 2, 150, 41, 161, "INSERT", INSERT_ROWS);
-    drawLabelledButton(image, 2, 164, 41, 175, "DELETE", CROSS_ROWS);
+    drawLabelledButton(image, managerItem(MANAGER_CREATE).button, "CREATE", PLUS_ROWS);
+    drawLabelledButton(image, managerItem(MANAGER_EDIT).button, "EDIT", PEN_ROWS);
+    drawLabelledButton(image, managerItem(MANAGER_INSERT).button, "INSERT", INSERT_ROWS);
+    drawLabelledButton(image, managerItem(MANAGER_DELETE).button, "DELETE", CROSS_ROWS);
     drawGroove(image, 178);
-    drawLabelledButton(image, 2, 182, 41, 193, "BACK", RETURN_ROWS);
+    drawLabelledButton(image, managerItem(MANAGER_BACK).button, "BACK", RETURN_ROWS);
     return image;
 }
 
@@ -326,24 +337,24 @@ ArtImage makePlayPanelTop() { return cropRows(makePlayPanel(), 0, PLAY_PANEL_SEP
 
 ArtImage makePlayPanelBottom() { return cropRows(makePlayPanel(), PLAY_PANEL_SEPARATOR_Y + 1, SCREEN_HEIGHT - 1); }
 
-ArtImage makeManagerPanelTop() { return cropRows(makeManagerPanel(), 0, 115); }
+ArtImage makeManagerPanelTop() { return cropRows(makeManagerPanel(), 0, MANAGER_PANEL_SEPARATOR_Y - 1); }
 
-ArtImage makeManagerPanelBottom() { return cropRows(makeManagerPanel(), 117, SCREEN_HEIGHT - 1); }
+ArtImage makeManagerPanelBottom() {
+    return cropRows(makeManagerPanel(), MANAGER_PANEL_SEPARATOR_Y + 1, SCREEN_HEIGHT - 1);
+}
 
 ArtImage makeEditorPanel() {
     ArtImage image(PANEL_WIDTH, SCREEN_HEIGHT);
     drawPanelBody(image, 5301);
     drawLevelFields(image);
-    drawRaisedButton(image, 36, 37, 41, 46);
-    drawSprite(image, 37, 39, LEFT_POINTER_ROWS, 5, ARROW_KEY);
-    drawSymbolButton(image, 29, 50, 41, 59, KEY_SYMBOL);
-    for (int k = 0; k < 4; ++k)
-        drawSymbolButton(image, 29, 63 + 12 * k, 41, 72 + 12 * k, POWER_SYMBOLS[k]);
+    drawSymbolButton(image, editorItem(EDITOR_TIME).button, LEFT_POINTER_SYMBOL);
+    drawSymbolButton(image, editorItem(EDITOR_PASSWORD).button, KEY_SYMBOL);
+    for (int k = 0; k < 4; ++k) drawSymbolButton(image, editorItem(EDITOR_FIRST_COUNT + k).button, POWER_SYMBOLS[k]);
 
     drawPlate(image, 2, 112, 42, 196);
-    drawLabelledButton(image, 3, 111, 29, 120, "READ", nullptr);
-    drawLabelledButton(image, 3, 123, 29, 132, "CLEAR", nullptr);
-    drawLabelledButton(image, 3, 135, 29, 144, "TOOL", nullptr);
+    drawLabelledButton(image, editorItem(EDITOR_READ_LEVEL).button, "READ", nullptr);
+    drawLabelledButton(image, editorItem(EDITOR_CLEAR).button, "CLEAR", nullptr);
+    drawLabelledButton(image, editorItem(EDITOR_NEXT_TOOL).button, "TOOL", nullptr);
     const SpriteKey tileKey[] = {{'b', PAL_BONE_FIRST + 3}, {'w', PAL_BONE_FIRST + 14},
                                  {'g', palFamily(FAM_GREEN, 2)}, {0, 0}};
     const Symbol tileSymbols[6] = {
@@ -351,8 +362,9 @@ ArtImage makeEditorPanel() {
         {BACK2_ROWS, 5, 6, ARROW_KEY},     {FORWARD2_ROWS, 5, 6, ARROW_KEY},
         {BACK1_ROWS, 5, 3, ARROW_KEY},     {FORWARD1_ROWS, 5, 3, ARROW_KEY},
     };
-    for (int k = 0; k < 6; ++k) drawSymbolButton(image, 32, 111 + 12 * k, 40, 120 + 12 * k, tileSymbols[k]);
-    drawSunkenWell(image, 3, 148, 28, 179);
-    drawLabelledButton(image, 2, 183, 41, 194, "DONE", CHECK_ROWS);
+    for (int k = 0; k < 6; ++k) drawSymbolButton(image, editorItem(EDITOR_TILE_FIRST_FACE + k).button, tileSymbols[k]);
+    // The tool area, colour 0, in a well one pixel around it.
+    drawSunkenWell(image, TOOL_AREA_X1 - 1, TOOL_AREA_Y1 - 1, TOOL_AREA_X2 + 1, TOOL_AREA_Y2 + 1);
+    drawLabelledButton(image, editorItem(EDITOR_DONE).button, "DONE", CHECK_ROWS);
     return image;
 }
