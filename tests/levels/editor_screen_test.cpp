@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "input/pointer.h"
+#include "levels/panel_layout.h"
 
 #include "support/fixed_screens.h"
 
@@ -26,15 +27,16 @@ TEST_F(EditorScreenTest, EditorScreen) {
     drawEditorScreen();
     EXPECT_EQ(pointerVisible, 1);
     setPointerVisible(0);
-    EXPECT_EQ(screenAt(44, 115), fixturePixel(51, 44, 115));
-    for (int x = 0; x <= 44; x++) EXPECT_EQ(screenAt(x, 116), 0) << x;
-    EXPECT_EQ(screenAt(44, 117), fixturePixel(52, 44, 0));
-    EXPECT_EQ(screenAt(44, 199), fixturePixel(52, 44, 82));
-    EXPECT_TRUE(fieldShows(11, 17, "0031"));
-    EXPECT_TRUE(fieldShows(11, 39, "0100"));
-    EXPECT_TRUE(fieldShows(4, 52, "????"));
-    EXPECT_EQ(screenAt(12, 65), 200);
-    EXPECT_EQ(screenAt(4, 65), 0);
+    const int line = MANAGER_PANEL_SEPARATOR_Y;
+    EXPECT_EQ(screenAt(44, line - 1), fixturePixel(51, 44, line - 1));
+    for (int x = 0; x <= 44; x++) EXPECT_EQ(screenAt(x, line), 0) << x;
+    EXPECT_EQ(screenAt(44, line + 1), fixturePixel(52, 44, 0));
+    EXPECT_EQ(screenAt(44, 199), fixturePixel(52, 44, 199 - (line + 1)));
+    EXPECT_TRUE(fieldShows(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, "0031"));
+    EXPECT_TRUE(fieldShows(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, "0100"));
+    EXPECT_TRUE(fieldShows(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, "????"));
+    EXPECT_EQ(screenAt(PIP_X[1], PANEL_PIPS_TOP), 200);
+    EXPECT_EQ(screenAt(PIP_X[0], PANEL_PIPS_TOP), 0);
     EXPECT_EQ(screenAt(100, 100), 0);  // the backdrop
 }
 

@@ -20,6 +20,7 @@
 #include "input/input.h"
 #include "input/pointer.h"
 #include "game/level_file.h"
+#include "levels/panel_layout.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -204,8 +205,9 @@ TEST_F(LayoutEditorTest, PairsArePlacedAndTheRightButtonTakesBackTheFirst) {
 TEST_F(LayoutEditorTest, TheDoneButtonWantsAPassword) {
     ASSERT_TRUE(run(clickItem(EDITOR_DONE) + thenQuit));
     EXPECT_TRUE(messageShown(PLACE_KEY_IN_PASSWORD.x, TEXT_KEY_IN_PASSWORD));
-    EXPECT_EQ(pointerState.requestedX, 36) << "the pointer glided to the password button";
-    EXPECT_EQ(pointerState.requestedY, 55);
+    EXPECT_EQ(pointerState.requestedX, editorItem(EDITOR_PASSWORD).pointX)
+        << "the pointer glided to the password button";
+    EXPECT_EQ(pointerState.requestedY, editorItem(EDITOR_PASSWORD).pointY);
     EXPECT_EQ(std::memcmp(stored().password, "????", 4), 0) << "nothing written yet";
 }
 
@@ -216,7 +218,7 @@ TEST_F(LayoutEditorTest, AfterTheHintAPasswordLetsTheEditorGo) {
                          clickItem(EDITOR_DONE);
     ASSERT_FALSE(run(script));
     EXPECT_EQ(std::memcmp(stored().password, "AB12", 4), 0);
-    EXPECT_TRUE(screenShows(4, 52, "AB12", 223, 0));
+    EXPECT_TRUE(screenShows(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, "AB12", 223, 0));
 }
 
 TEST_F(LayoutEditorTest, TimeAndCountButtons) {
@@ -235,7 +237,7 @@ TEST_F(LayoutEditorTest, TimeAndCountButtons) {
     EXPECT_EQ(r.powerUpCounts[1], 3);
     EXPECT_EQ(r.powerUpCounts[2], 0);
     EXPECT_EQ(r.powerUpCounts[3], 2);
-    EXPECT_TRUE(screenShows(11, 39, "0350", 223, 0));
+    EXPECT_TRUE(screenShows(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, "0350", 223, 0));
 }
 
 TEST_F(LayoutEditorTest, TileButtonsChooseWhatIsPlaced) {
@@ -362,7 +364,8 @@ TEST_F(LayoutEditorTest, ClearThenLeave) {
     for (int16_t count : r.powerUpCounts) EXPECT_EQ(count, 3);
     for (int i = 0; i < BOARD_CELLS; i++) ASSERT_EQ(r.layout[i], EMPTY) << i;
     EXPECT_EQ(std::memcmp(r.password, "NEW1", 4), 0);
-    EXPECT_TRUE(screenShows(11, 39, "0100", 223, 0)) << "the time field shows the cleared time";
+    EXPECT_TRUE(screenShows(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, "0100", 223, 0))
+        << "the time field shows the cleared time";
 }
 
 TEST_F(LayoutEditorTest, ClearAnsweredNoKeepsEverything) {

@@ -21,6 +21,8 @@
 #include "input/input.h"
 #include "input/pointer.h"
 #include "game/level_file.h"
+#include "levels/layout_editor.h"
+#include "levels/panel_layout.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -60,6 +62,11 @@ std::string clickItem(int item) {
 }
 std::string chooseLevel(const std::string& digits) { return clickItem(MANAGER_LEVEL_FIELD) + typedKeys(digits + "\n"); }
 const std::string back = clickItem(MANAGER_BACK);
+std::string clickEditorItem(int item) {
+    int x = 0, y = 0;
+    editorSelectionPoint(item, &x, &y);
+    return "wait 300\nclick " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
 const std::string thenQuit = "wait 1500\nquit\n";
 
 class LevelManagerTest : public LevelScreenTest {
@@ -162,9 +169,9 @@ TEST_F(LevelManagerTest, EnteringShowsAnEmptyUnnumberedLevel) {
     EXPECT_EQ(gameState.timeLeft, 0);
     EXPECT_STREQ(currentPassword, "????");
     for (int cell = 0; cell < BOARD_CELLS; cell++) ASSERT_EQ(board.cells[cell], EMPTY) << cell;
-    EXPECT_TRUE(screenShows(11, 17, "0000", 223, 0)) << "level number";
-    EXPECT_TRUE(screenShows(11, 39, "0000", 223, 0)) << "time allowance";
-    EXPECT_TRUE(screenShows(4, 52, "????", 223, 0)) << "password";
+    EXPECT_TRUE(screenShows(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, "0000", 223, 0)) << "level number";
+    EXPECT_TRUE(screenShows(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, "0000", 223, 0)) << "time allowance";
+    EXPECT_TRUE(screenShows(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, "????", 223, 0)) << "password";
     EXPECT_EQ(levelFileBytes(), original) << "nothing is written";
 }
 
@@ -196,10 +203,12 @@ TEST_F(LevelManagerTest, TheLockedLevelsAndTheNumberField) {
         EXPECT_EQ(gameState.level, c.level);
         char digits[5];
         std::snprintf(digits, sizeof digits, "%04d", c.level);
-        EXPECT_TRUE(screenShows(11, 17, digits, 223, 0)) << "the number field shows the level";
+        EXPECT_TRUE(screenShows(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, digits, 223, 0))
+            << "the number field shows the level";
         if (c.hint) {
-            EXPECT_EQ(pointerState.requestedX, 39) << "the pointer glided to the number field";
-            EXPECT_EQ(pointerState.requestedY, 20);
+            EXPECT_EQ(pointerState.requestedX, managerItem(MANAGER_LEVEL_FIELD).pointX)
+                << "the pointer glided to the number field";
+            EXPECT_EQ(pointerState.requestedY, managerItem(MANAGER_LEVEL_FIELD).pointY);
         }
         if (c.level > 0) {
             LevelRecord record = recordOf(file, c.level);
@@ -229,8 +238,8 @@ TEST_F(LevelManagerTest, LevelsLoadAsStoredWhateverThePlayMode) {
 TEST_F(LevelManagerTest, ArrowKeysPlaceThePointer) {
     // 92 -> Right: cell 3 -> Left from column 0: the create button.
     ASSERT_TRUE(run("wait 300\nkey right\nwait 300\nkey left\nwait 300\nquit\n"));
-    EXPECT_EQ(pointerState.requestedX, 30);
-    EXPECT_EQ(pointerState.requestedY, 127);
+    EXPECT_EQ(pointerState.requestedX, managerItem(MANAGER_CREATE).pointX);
+    EXPECT_EQ(pointerState.requestedY, managerItem(MANAGER_CREATE).pointY);
 }
 
 // F2 switches the speaker sounds with its tone; F1 is no hot key here.
@@ -297,7 +306,8 @@ TEST_F(LevelManagerTest, InsertShiftsTheLevelsAndTheirPictures) {
     EXPECT_EQ(picture(29), picture28);
     EXPECT_EQ(picture(31), picture30);
     EXPECT_EQ(gameState.level, 28);
-    EXPECT_TRUE(screenShows(11, 39, "0100", 223, 0)) << "the frame shows the inserted level";
+    EXPECT_TRUE(screenShows(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, "0100", 223, 0))
+        << "the frame shows the inserted level";
 }
 
 TEST_F(LevelManagerTest, DeleteShiftsTheLevelsAndTheirPictures) {
@@ -402,7 +412,7 @@ TEST_F(LevelManagerTest, TheMessagesGoAwayAndTheManagerGoesOn) {
     ASSERT_FALSE(run(chooseLevel("5") + "wait 1500\nkey space\n" + chooseLevel("29") + back));
     EXPECT_EQ(gameState.level, 29);
     EXPECT_FALSE(hintShown());
-    EXPECT_TRUE(screenShows(11, 17, "0029", 223, 0));
+    EXPECT_TRUE(screenShows(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, "0029", 223, 0));
 }
 
 TEST_F(LevelManagerTest, EditingALevelBehindTheCountIsRefused) {
@@ -433,10 +443,10 @@ TEST_F(LevelManagerTest, ALevelMadeFromTheMenuIsPlayable) {
                          clickItem(MANAGER_CREATE) + "wait 300\nkey y\n" +  // level 31
                          "wait 300\nkey y\n" + typedKeys("sunset.bmp\n", 100) +  // its picture
                          "wait 1000\n" + cellClick(2, 3) + cellClick(9, 3) +   // a pair of tile 0
-                         "wait 300\nclick 39 42\n" + typedKeys("500\n") +          // time 500
-                         "wait 300\nclick 36 68\n" +                           // count 1: 3 -> 0
-                         "wait 300\nclick 36 55\n" + typedKeys("SUN1") +            // the password
-                         "wait 300\nclick 36 188\n" +                          // done
+                         clickEditorItem(EDITOR_TIME) + typedKeys("500\n") +        // time 500
+                         clickEditorItem(EDITOR_FIRST_COUNT) +                     // count 1: 3 -> 0
+                         clickEditorItem(EDITOR_PASSWORD) + typedKeys("SUN1") +    // the password
+                         clickEditorItem(EDITOR_DONE) +                            // done
                          back + "wait 1000\nclick 206 99\n" +                  // play
                          "wait 2000\nclick 35 139\n" + typedKeys("SUN1") +          // the password button
                          "wait 2000\nquit\n";

@@ -21,6 +21,7 @@
 #include "levels/layout_editor.h"
 #include "game/level_file.h"
 #include "levels/level_manager.h"
+#include "levels/panel_layout.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -319,6 +320,8 @@ private:
         plan.push_back({Input::LEFT_DOWN, "", x, y, 0.02 + below(80) / 1000.0});
         plan.push_back({Input::LEFT_UP, "", x, y, after < 0 ? gap() : after});
     }
+    // A click on the point the keyboard puts the pointer at for a panel item.
+    void clickItem(const PanelItem& item, double after = -1) { click(item.pointX, item.pointY, after); }
     void rightClick(int x, int y) {
         plan.push_back({Input::MOVE, "", x, y, 0.02});
         plan.push_back({Input::RIGHT_DOWN, "", x, y, 0.05});
@@ -504,12 +507,12 @@ private:
 
     void planManager() {
         switch (pick({18, 6, 14, 4, 5, 4, 6, 5, 5, 4, 3, 3, 2, 2})) {
-        case 0: click(39, 20, 0.4); typeNumber(levelNumberToType(), 0.35, true); break;
+        case 0: clickItem(managerItem(MANAGER_LEVEL_FIELD), 0.4); typeNumber(levelNumberToType(), 0.35, true); break;
         case 1: planCreate(); break;
         case 2: planEdit(); break;
-        case 3: click(30, 156, 0.5); key(chance(0.7) ? "y" : "n"); break;  // insert
-        case 4: click(30, 170, 0.5); key(chance(0.6) ? "y" : "n"); break;  // delete
-        case 5: click(30, 188); break;                                      // back to the menu
+        case 3: clickItem(managerItem(MANAGER_INSERT), 0.5); key(chance(0.7) ? "y" : "n"); break;
+        case 4: clickItem(managerItem(MANAGER_DELETE), 0.5); key(chance(0.6) ? "y" : "n"); break;
+        case 5: clickItem(managerItem(MANAGER_BACK)); break;  // back to the menu
         case 6: clickCell(randomCell()); break;
         case 7: key(std::vector<const char*>{"up", "down", "left", "right"}[below(4)]); break;
         case 8: key(chance(0.5) ? "enter" : "space"); break;
@@ -534,7 +537,7 @@ private:
     }
 
     void planCreate() {
-        click(30, 127, 0.5);
+        clickItem(managerItem(MANAGER_CREATE), 0.5);
         if (chance(0.8)) {
             key("y", 0.5);
             answerPictureQuestion();
@@ -545,41 +548,35 @@ private:
 
     void planEdit() {
         if (chance(0.5)) {  // first choose an editable level
-            click(39, 20, 0.4);
+            clickItem(managerItem(MANAGER_LEVEL_FIELD), 0.4);
             typeNumber(levelNumberToType(), 0.35, true);
             pause(0.5);
         }
-        click(30, 142, 0.5);
+        clickItem(managerItem(MANAGER_EDIT), 0.5);
         answerPictureQuestion();
     }
 
     void planEditor() {
         switch (pick({26, 10, 4, 4, 3, 6, 7, 4, 5, 5, 4, 3, 2, 2, 3})) {
         case 0: clickCell(randomCell()); break;
-        case 1: {  // the counts and the tile steppers
-            int item = between(94, 103);
-            int x = 0, y = 0;
-            const int points[][2] = {{36, 68}, {36, 80}, {36, 92}, {36, 104}, {36, 116},
-                                     {36, 128}, {36, 140}, {36, 152}, {36, 164}, {36, 176}};
-            x = points[item - 94][0];
-            y = points[item - 94][1];
-            click(x, y);
-            break;
-        }
-        case 2: click(26, 140); break;  // next tool
-        case 3:                         // read the layout of another level
-            click(26, 116, 0.4);
+        case 1: clickItem(editorItem(between(EDITOR_FIRST_COUNT, EDITOR_TILE_NEXT))); break;  // counts, tile steppers
+        case 2: clickItem(editorItem(EDITOR_NEXT_TOOL)); break;
+        case 3:  // read the layout of another level
+            clickItem(editorItem(EDITOR_READ_LEVEL), 0.4);
             type(chance(0.8) ? std::to_string(between(0, levelFile.levelCount + 2)) + "\n" : "\n", 0.15);
             break;
-        case 4: click(26, 128, 0.5); key(chance(0.4) ? "y" : "n"); break;  // clear
-        case 5: click(39, 42, 0.4); typeNumber(between(0, 9999) / (chance(0.7) ? 10 : 1), 0.35, true); break;
+        case 4: clickItem(editorItem(EDITOR_CLEAR), 0.5); key(chance(0.4) ? "y" : "n"); break;
+        case 5:
+            clickItem(editorItem(EDITOR_TIME), 0.4);
+            typeNumber(between(0, 9999) / (chance(0.7) ? 10 : 1), 0.35, true);
+            break;
         case 6:  // a password, then done
-            click(36, 55, 0.4);
+            clickItem(editorItem(EDITOR_PASSWORD), 0.4);
             type(randomCode(4), 0.35);
             pause(0.3);
-            click(36, 188);
+            clickItem(editorItem(EDITOR_DONE));
             break;
-        case 7: click(36, 188); break;
+        case 7: clickItem(editorItem(EDITOR_DONE)); break;
         case 8: key(std::vector<const char*>{"esc", "del"}[below(2)]); break;
         case 9: rightClick(between(52, 311), between(9, 190)); break;
         case 10: key(std::vector<const char*>{"up", "down", "left", "right"}[below(4)]); break;

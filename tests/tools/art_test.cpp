@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/screen_layout.h"
+#include "levels/panel_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
 
@@ -352,24 +353,26 @@ TEST_F(ArtArchive, PlayPanelDrawsItsButtonsAtTheClickAreas) {
     expectPipPlaces(s, PIPS_TOP, "play");
 }
 
+// The drawn buttons of a panel's items from `first` to `last`.
+std::vector<Rect> buttonsOf(const PanelItem* items, int first, int last) {
+    std::vector<Rect> buttons;
+    for (int item = first; item <= last; ++item) buttons.push_back(items[item - PANEL_FIRST_ITEM].button);
+    return buttons;
+}
+
 TEST_F(ArtArchive, ManagerPanelDrawsItsButtonsAtTheClickAreas) {
     PanelScreen s;
     s.paste(load(51, SCREEN_CAPACITY), 0);
-    s.paste(load(52, SCREEN_CAPACITY), 117);
-    expectButtons(s, {{36, 15, 41, 24}, {2, 122, 41, 133}, {2, 136, 41, 147}, {2, 150, 41, 161},
-                      {2, 164, 41, 175}, {2, 182, 41, 193}}, "manager");
-    expectPipPlaces(s, 65, "manager");
+    s.paste(load(52, SCREEN_CAPACITY), MANAGER_PANEL_SEPARATOR_Y + 1);
+    expectButtons(s, buttonsOf(MANAGER_ITEMS, MANAGER_LEVEL_FIELD, MANAGER_LAST_ITEM), "manager");
+    expectPipPlaces(s, PANEL_PIPS_TOP, "manager");
 }
 
 TEST_F(ArtArchive, EditorPanelDrawsItsButtonsAtTheClickAreas) {
     PanelScreen s;
     s.paste(load(53, SCREEN_CAPACITY), 0);
-    expectButtons(s, {{36, 37, 41, 46},   {29, 50, 41, 59},   {29, 63, 41, 72},   {29, 75, 41, 84},
-                      {29, 87, 41, 96},   {29, 99, 41, 108},  {32, 111, 40, 120}, {32, 123, 40, 132},
-                      {32, 135, 40, 144}, {32, 147, 40, 156}, {32, 159, 40, 168}, {32, 171, 40, 180},
-                      {2, 183, 41, 194},  {3, 111, 29, 120},  {3, 123, 29, 132},  {3, 135, 29, 144}},
-                  "editor");
-    expectPipPlaces(s, 65, "editor");
+    expectButtons(s, buttonsOf(EDITOR_ITEMS, EDITOR_TIME, EDITOR_LAST_ITEM), "editor");
+    expectPipPlaces(s, PANEL_PIPS_TOP, "editor");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/level_file.h"
 #include "game/screen_layout.h"
+#include "levels/panel_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
 
@@ -117,6 +119,14 @@ void expectBlack(const Picture& screen, const Rect& r, const char* name) {
     EXPECT_EQ(other, 0) << name << " (" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2 << ")";
 }
 
+// The drawn buttons of a panel's items from `first` to `last`.
+void expectButtons(const Picture& screen, const PanelItem* items, int first, int last, const char* name) {
+    for (int item = first; item <= last; ++item) {
+        SCOPED_TRACE(item);
+        expectButton(screen, items[item - PANEL_FIRST_ITEM].button, name);
+    }
+}
+
 // The pip places of the four power-ups from base y.
 void expectPipPlaces(const Picture& screen, int baseY) {
     for (int k = 0; k < 4; ++k) {
@@ -168,30 +178,25 @@ TEST_F(GeneratedPanels, PlayPanelButtonsFieldsAndPips) {
     expectPipPlaces(screen, PIPS_TOP);
 }
 
+// The level fields both the manager and the editor show.
+void expectLevelFields(const Picture& screen) {
+    expectBlack(screen, field(PANEL_LEVEL_FIELD_X, PANEL_LEVEL_FIELD_Y, PANEL_FIELD_DIGITS), "level");
+    expectBlack(screen, field(PANEL_TIME_FIELD_X, PANEL_TIME_FIELD_Y, PANEL_FIELD_DIGITS), "time");
+    expectBlack(screen, field(PANEL_PASSWORD_FIELD_X, PANEL_PASSWORD_FIELD_Y, LEVEL_PASSWORD_LENGTH), "password");
+    expectPipPlaces(screen, PANEL_PIPS_TOP);
+}
+
 TEST_F(GeneratedPanels, ManagerPanelButtonsFieldsAndPips) {
-    Picture screen = compose(51, 52, 117);
-    const Rect buttons[] = {{36, 15, 41, 24},   {2, 122, 41, 133}, {2, 136, 41, 147},
-                            {2, 150, 41, 161},  {2, 164, 41, 175}, {2, 182, 41, 193}};
-    for (const Rect& r : buttons) expectButton(screen, r, "manager button");
-    expectBlack(screen, field(11, 17, 4), "level");
-    expectBlack(screen, field(11, 39, 4), "time");
-    expectBlack(screen, field(4, 52, 4), "password");
-    expectPipPlaces(screen, 65);
+    Picture screen = compose(51, 52, MANAGER_PANEL_SEPARATOR_Y + 1);
+    expectButtons(screen, MANAGER_ITEMS, MANAGER_LEVEL_FIELD, MANAGER_LAST_ITEM, "manager button");
+    expectLevelFields(screen);
 }
 
 TEST_F(GeneratedPanels, EditorPanelItemsFieldsToolAreaAndPips) {
     Picture screen = compose(53, 0, 0);
-    std::vector<Rect> buttons = {{36, 37, 41, 46}, {29, 50, 41, 59}};
-    for (int k = 0; k < 4; ++k) buttons.push_back({29, 63 + 12 * k, 41, 72 + 12 * k});
-    for (int k = 0; k < 6; ++k) buttons.push_back({32, 111 + 12 * k, 40, 120 + 12 * k});
-    buttons.push_back({2, 183, 41, 194});
-    for (int k = 0; k < 3; ++k) buttons.push_back({3, 111 + 12 * k, 29, 120 + 12 * k});
-    for (const Rect& r : buttons) expectButton(screen, r, "editor item");
-    expectBlack(screen, field(11, 17, 4), "level");
-    expectBlack(screen, field(11, 39, 4), "time");
-    expectBlack(screen, field(4, 52, 4), "password");
-    expectBlack(screen, {4, 149, 27, 178}, "tool area");
-    expectPipPlaces(screen, 65);
+    expectButtons(screen, EDITOR_ITEMS, EDITOR_TIME, EDITOR_LAST_ITEM, "editor item");
+    expectLevelFields(screen);
+    expectBlack(screen, {TOOL_AREA_X1, TOOL_AREA_Y1, TOOL_AREA_X2, TOOL_AREA_Y2}, "tool area");
 }
 
 TEST_F(GeneratedPanels, ScoreTableCellsArePlainDarkAndUnderTheText) {
