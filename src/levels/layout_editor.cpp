@@ -1,3 +1,5 @@
+// The layout editor: its panel, its drawing, a tool's pending first click,
+// what the buttons and the cells do, and its loop.
 #include "levels/layout_editor.h"
 
 #include <algorithm>
