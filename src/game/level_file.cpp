@@ -5,14 +5,14 @@
 #include <iterator>
 
 #include "game/board.h"
+#include "game/level_change.h"
 #include "game/play_mode.h"
 #include "input/pointer.h"
-#include "game/level_change.h"
 #include "platform/dos_file.h"
 #include "resources/level_pictures.h"
 #include "sound/music.h"
-#include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
 
 LevelFile levelFile = {-1, 0, false};
 uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE] = {};

@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/level_file.h"
 #include "game/play_mode.h"
 #include "import/import_dialog.h"
 #include "input/hot_keys.h"
@@ -13,7 +14,6 @@
 #include "input/pointer.h"
 #include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
-#include "game/level_file.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"

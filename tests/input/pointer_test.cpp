@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/dac_entry.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
@@ -14,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "support/dac_entry.h"
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "input/input.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
-#include "input/input.h"
 #include "resource_test_support.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"
