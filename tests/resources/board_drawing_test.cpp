@@ -1,3 +1,5 @@
+// The game's board drawn over the backdrop: tile faces with the picture in
+// their corners, the cells left alone or erased, the whole board.
 #include <gtest/gtest.h>
 
 #include <cstring>
