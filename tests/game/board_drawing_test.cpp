@@ -9,8 +9,8 @@
 #include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "platform/display.h"
-#include "resource_test_support.h"
 #include "resources/backdrop.h"
+#include "resources/resource_test_support.h"
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
 
