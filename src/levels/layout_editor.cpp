@@ -15,7 +15,6 @@
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_manager.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"
