@@ -119,7 +119,7 @@ void setPath(ConnectionPath* path, int shape, GridPoint p1, GridPoint p2,
     path->points[3] = p4;
 }
 
-GridPoint at(int column, int row) {
+GridPoint gridPointAt(int column, int row) {
     return GridPoint{static_cast<int16_t>(column), static_cast<int16_t>(row)};
 }
 
@@ -132,11 +132,11 @@ bool findStraight(const RimGrid& grid, GridPoint a, GridPoint b, ConnectionPath*
 
 bool findOneTurn(const Reaches& r, GridPoint a, GridPoint b, ConnectionPath* path) {
     if (r.verticalA[b.row] != UNREACHABLE && r.horizontalB[a.column] != UNREACHABLE) {
-        setPath(path, ONE_TURN, a, at(a.column, b.row), b);
+        setPath(path, ONE_TURN, a, gridPointAt(a.column, b.row), b);
         return true;
     }
     if (r.verticalB[a.row] != UNREACHABLE && r.horizontalA[b.column] != UNREACHABLE) {
-        setPath(path, ONE_TURN, a, at(b.column, a.row), b);
+        setPath(path, ONE_TURN, a, gridPointAt(b.column, a.row), b);
         return true;
     }
     return false;
@@ -144,12 +144,12 @@ bool findOneTurn(const Reaches& r, GridPoint a, GridPoint b, ConnectionPath* pat
 
 bool tryColumn(const Reaches& r, int col, GridPoint a, GridPoint b, ConnectionPath* path) {
     if (!columnJoins(r, col)) return false;
-    setPath(path, TWO_TURNS, a, at(col, a.row), at(col, b.row), b);
+    setPath(path, TWO_TURNS, a, gridPointAt(col, a.row), gridPointAt(col, b.row), b);
     return true;
 }
 bool tryRow(const Reaches& r, int row, GridPoint a, GridPoint b, ConnectionPath* path) {
     if (!rowJoins(r, row)) return false;
-    setPath(path, TWO_TURNS, a, at(a.column, row), at(b.column, row), b);
+    setPath(path, TWO_TURNS, a, gridPointAt(a.column, row), gridPointAt(b.column, row), b);
     return true;
 }
 

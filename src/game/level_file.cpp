@@ -1,3 +1,5 @@
+// Records as bytes, the level file's reads and its writes made through new
+// copies, insert and delete with their pictures, and the password search.
 #include "game/level_file.h"
 
 #include <algorithm>
@@ -5,14 +7,14 @@
 #include <iterator>
 
 #include "game/board.h"
+#include "game/level_change.h"
 #include "game/play_mode.h"
 #include "input/pointer.h"
-#include "game/level_change.h"
 #include "platform/dos_file.h"
 #include "resources/level_pictures.h"
 #include "sound/music.h"
-#include "ui/screen_driver.h"
 #include "ui/scratch_buffer.h"
+#include "ui/screen_driver.h"
 
 LevelFile levelFile = {-1, 0, false};
 uint8_t levelReservedBytes[LEVEL_RESERVED_SIZE] = {};

@@ -1,3 +1,5 @@
+// The play loop: its poll, the cursor, picking, the turn, and the levels
+// and ends of a game.
 #include "game/play_loop.h"
 
 #include <cstdint>
@@ -5,6 +7,7 @@
 #include "game/board.h"
 #include "game/connection.h"
 #include "game/countdown.h"
+#include "game/level_file.h"
 #include "game/match_effects.h"
 #include "game/picking.h"
 #include "game/play_screen.h"
@@ -12,7 +15,6 @@
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "resources/level_pictures.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "import/conversion.h"
+#include "import/little_endian.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
 
@@ -16,13 +17,6 @@ constexpr int LARGEST_INFO_HEADER = 1024;
 constexpr int COLOUR_ENTRY_SIZE = 4;  // blue, green, red, reserved
 constexpr int COLOURS = 256;
 constexpr int64_t MAX_SIDE = 65535;  // the container's limit; the pipeline keeps to far less
-
-int32_t readLittle32(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                                (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
-int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
 bool isSide(int32_t value) { return value >= 0 && value <= MAX_SIDE; }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "import/conversion.h"
+#include "import/little_endian.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ GifDecoder gif;
 uint16_t prefixTable[TABLE_SIZE];
 uint8_t suffixTable[TABLE_SIZE];
 uint8_t decodeStack[TABLE_SIZE];  // filled from its end, so a string lies in order
-
-int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
 // Reads a colour table of 2 ^ bits colours into the importPalette.
 bool readColourTable(int bits) {

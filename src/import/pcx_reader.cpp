@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "import/conversion.h"
+#include "import/little_endian.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
 
@@ -17,8 +18,6 @@ constexpr int PALETTE_MARKER = 12;
 constexpr int32_t PALETTE_SIZE_WITH_MARKER = 769;
 constexpr int RUN_FLAGS = 0xC0;
 constexpr int RUN_COUNT_MASK = 0x3F;
-
-int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
 // The palette at the end of the file, after its marker byte.
 int readPalette() {

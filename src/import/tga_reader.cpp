@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "import/conversion.h"
+#include "import/little_endian.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
 
@@ -38,8 +39,6 @@ struct TgaMap {
 };
 
 TgaLayout tga;
-
-int readLittle16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
 TgaMap mapOf(const uint8_t header[HEADER_SIZE]) {
     TgaMap map{};

@@ -1,3 +1,5 @@
+// The layout editor: its panel, its drawing, a tool's pending first click,
+// what the buttons and the cells do, and its loop.
 #include "levels/layout_editor.h"
 
 #include <algorithm>
@@ -6,14 +8,13 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/level_file.h"
 #include "game/match_effects.h"
 #include "game/power_up_counters.h"
 #include "game/screen_layout.h"
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
-#include "levels/level_manager.h"
 #include "levels/panel_items.h"
 #include "levels/panel_layout.h"
 #include "platform/keyboard.h"

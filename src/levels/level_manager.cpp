@@ -1,3 +1,5 @@
+// The level manager: its panel, the level field, making, editing,
+// inserting and deleting levels, and its loop.
 #include "levels/level_manager.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 
 #include "game/board.h"
 #include "game/board_drawing.h"
+#include "game/level_file.h"
 #include "game/play_mode.h"
 #include "import/import_dialog.h"
 #include "input/hot_keys.h"
@@ -13,7 +16,6 @@
 #include "input/pointer.h"
 #include "levels/editor_screen.h"
 #include "levels/layout_editor.h"
-#include "game/level_file.h"
 #include "levels/panel_items.h"
 #include "levels/panel_layout.h"
 #include "platform/keyboard.h"

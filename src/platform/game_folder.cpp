@@ -259,7 +259,7 @@ std::string playerFolderFor(const std::string& player, const std::vector<std::st
 }
 
 // Removes the temporary copies a run that was cut short left in `folder`.
-void removeStaleCopies(const std::string& folder) {
+void removeStaleFillCopies(const std::string& folder) {
     for (const std::string& name : folderEntries(folder)) {
         if (name.rfind(TEMPORARY_PREFIX, 0) == 0) unlink(joinPath(folder, name).c_str());
     }
@@ -375,7 +375,7 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
     for (const std::string& relative : files) {
         countOutcome(fillOne(builtIn, player, relative, visitedFolders), relative, counts);
     }
-    for (const std::string& folder : visitedFolders) removeStaleCopies(folder);
+    for (const std::string& folder : visitedFolders) removeStaleFillCopies(folder);
     return counts.failed == 0 ? GAME_FOLDER_OK : GAME_FOLDER_COPY_FAILED;
 }
 

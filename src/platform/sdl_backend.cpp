@@ -16,11 +16,11 @@
 
 #include "audio.h"
 #include "display.h"
+#include "gamepad.h"
 #include "host.h"
 #include "image_file.h"
 #include "keyboard.h"
 #include "mouse.h"
-#include "gamepad.h"
 #include "script.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"

@@ -125,7 +125,7 @@ void writeRegister(int reg, int value) {
     portWrite8(static_cast<uint16_t>(ioBase + 9), static_cast<uint8_t>(value));
 }
 
-uint8_t readChipStatus() { return portRead8(static_cast<uint16_t>(ioBase + 8)); }
+uint8_t readStatusPort() { return portRead8(static_cast<uint16_t>(ioBase + 8)); }
 
 void silenceChip() {
     for (int reg = 0x20; reg <= 0xF5; ++reg) writeRegister(reg, 0);
@@ -488,11 +488,11 @@ bool detectAt(uint16_t base) {
     ioBase = base;
     writeRegister(REG_TIMER_CONTROL, 0x60);
     writeRegister(REG_TIMER_CONTROL, 0x80);
-    uint8_t before = readChipStatus();
+    uint8_t before = readStatusPort();
     writeRegister(REG_TIMER1, 0xFF);
     writeRegister(REG_TIMER_CONTROL, 0x21);
     hostWait(TIMER_TEST_WAIT);
-    uint8_t after = readChipStatus();
+    uint8_t after = readStatusPort();
     writeRegister(REG_TIMER_CONTROL, 0x60);
     writeRegister(REG_TIMER_CONTROL, 0x80);
     ioBase = saved;

@@ -74,17 +74,17 @@ int16_t readEntryKey() {
     return static_cast<int16_t>(-dosReadChar());
 }
 
-bool isDigit(int16_t key) { return key >= '0' && key <= '9'; }
+bool isDigitCode(int16_t key) { return key >= '0' && key <= '9'; }
 bool isCapital(int16_t key) { return key >= 'A' && key <= 'Z'; }
 
 bool acceptsKey(EntryKind kind, int16_t key) {
-    if (isDigit(key)) return true;
+    if (isDigitCode(key)) return true;
     return kind != EntryKind::Number && isCapital(key);
 }
 
 int32_t decimalValue(const char* text) {
     int32_t value = 0;
-    for (int i = 0; isDigit(text[i]); i++) value = value * 10 + (text[i] - '0');
+    for (int i = 0; isDigitCode(text[i]); i++) value = value * 10 + (text[i] - '0');
     return value;
 }
 

@@ -56,7 +56,7 @@ constexpr GlyphRows GLYPH_PICTURES[GLYPH_COUNT] = {
     {".....", ".....", ".....", ".....", ".....", ".....", "....."},  // space
 };
 
-constexpr std::array<Glyph, GLYPH_COUNT> buildGlyphTable() {
+constexpr std::array<Glyph, GLYPH_COUNT> buildFont5x7() {
     std::array<Glyph, GLYPH_COUNT> table = {};
     for (int g = 0; g < GLYPH_COUNT; g++) {
         for (int r = 0; r < GLYPH_HEIGHT; r++) {
@@ -121,7 +121,7 @@ void formatNumberField(int32_t value, int width, char* field) {
 
 }  // namespace
 
-const std::array<Glyph, GLYPH_COUNT> Font5x7 = buildGlyphTable();
+const std::array<Glyph, GLYPH_COUNT> Font5x7 = buildFont5x7();
 
 const uint8_t* glyphOf(char ch) {
     if (ch == ' ') return Font5x7[SPACE_GLYPH].data();

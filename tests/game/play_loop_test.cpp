@@ -14,9 +14,9 @@
 
 #include "game/board.h"
 #include "game/game_test_archive.h"
+#include "game/level_file.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"

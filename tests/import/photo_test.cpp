@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "import/photo_reader.h"
 #include "encoder_probe.h"
+#include "import/photo_reader.h"
 #include "import_test_support.h"
 #include "picture_builders.h"
 

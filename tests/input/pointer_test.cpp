@@ -1,10 +1,11 @@
+// The software pointer on the screen: its shapes and colours, the screen
+// under it kept, its range, the arrow's colour flow and drawing under it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "support/dac_entry.h"
 #include "input/input.h"
 #include "input/pointer.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "support/dac_entry.h"
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/level_file.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
 #include "levels/panel_layout.h"
 #include "platform/clock.h"
 #include "platform/display.h"

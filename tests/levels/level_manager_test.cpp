@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/level_file.h"
 #include "game/play_mode.h"
 #include "import/picture_builders.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
 #include "levels/layout_editor.h"
 #include "levels/panel_layout.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // The display hardware in memory: modes, DAC, BIOS character output, the
 // banked high-colour layouts and what renderDisplay makes of them.
-#include "support/dac_entry.h"
 #include "platform/display.h"
+#include "support/dac_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
-#include "platform/wake.h"
 #include "platform/speaker.h"
+#include "platform/wake.h"
 
 #include "support/scratch_folder.h"
 

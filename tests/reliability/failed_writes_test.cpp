@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/level_file.h"
 #include "import/conversion.h"
 #include "import/picture_builders.h"
-#include "game/level_file.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
 #include "shell/high_scores.h"

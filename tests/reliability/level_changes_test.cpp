@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "game/board.h"
-#include "import/conversion.h"
-#include "import/picture_builders.h"
 #include "game/level_change.h"
 #include "game/level_file.h"
+#include "import/conversion.h"
+#include "import/picture_builders.h"
 #include "platform/dos_file.h"
 #include "platform/game_folder.h"
 #include "platform/host.h"

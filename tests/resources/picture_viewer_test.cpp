@@ -1,14 +1,16 @@
+// The picture viewer through the headless host: palette pictures scrolled,
+// true-colour ones in grey or on the high-colour cards, files refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "input/input.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
-#include "input/input.h"
 #include "resource_test_support.h"
 #include "resources/picture_viewer.h"
 #include "resources/z_archive.h"

@@ -19,8 +19,8 @@
 #include "platform/speaker.h"
 #include "shell/shell_test_support.h"
 #include "support/screen_checks.h"
-#include "ui/dialog.h"
 #include "ui/bitmap.h"
+#include "ui/dialog.h"
 #include "ui/screen_driver.h"
 
 namespace {

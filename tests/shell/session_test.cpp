@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/level_file.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "game/level_file.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "platform/host.h"
@@ -16,8 +16,8 @@
 #include "platform/script.h"
 #include "resources/picture_viewer.h"
 #include "shell/high_scores.h"
-#include "shell/startup.h"
 #include "shell/shell_test_support.h"
+#include "shell/startup.h"
 #include "sound/music.h"
 
 namespace {

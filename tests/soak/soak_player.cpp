@@ -17,9 +17,9 @@
 
 #include "game/board.h"
 #include "game/connection.h"
+#include "game/level_file.h"
 #include "import/picture_builders.h"
 #include "levels/layout_editor.h"
-#include "game/level_file.h"
 #include "levels/level_manager.h"
 #include "levels/panel_layout.h"
 #include "platform/display.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "game/board.h"
-#include "game/play_mode.h"
 #include "game/game_test_archive.h"
 #include "game/level_file.h"
+#include "game/play_mode.h"
 #include "levels/level_manager.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"

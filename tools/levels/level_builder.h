@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "game/board.h"
-#include "level_designs.h"
 #include "game/level_file.h"
+#include "level_designs.h"
 
 constexpr int BUILD_OK = 0;
 constexpr int BUILD_BAD_MAP = -1;       // unknown character, odd counts, too few pairs
