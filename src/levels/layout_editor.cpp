@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "game/board.h"
 #include "game/board_drawing.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int NO_SELECTION = -1;
 static_assert(EDITOR_INACTIVE == PANEL_FIRST_ITEM);
+static_assert(std::size(EDITOR_ITEMS) == EDITOR_LAST_ITEM - PANEL_FIRST_ITEM + 1);
 constexpr int LAST_CELL = BOARD_CELLS - 1;
 constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 constexpr int16_t KEY_DELETE = -83;

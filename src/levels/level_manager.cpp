@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "game/board.h"
 #include "game/board_drawing.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int NO_SELECTION = -1;
 static_assert(MANAGER_INACTIVE == PANEL_FIRST_ITEM);
+static_assert(std::size(MANAGER_ITEMS) == MANAGER_LAST_ITEM - PANEL_FIRST_ITEM + 1);
 constexpr int RIGHT_FROM_ITEMS = 3;  // column 0, row 3
 
 constexpr uint8_t FIELD_COLOUR = 223, FIELD_BACKGROUND = 0;

@@ -1,9 +1,11 @@
 // The selections of a panel screen (the level manager, the layout editor):
 // the board cells 0..90, then the panel's buttons from PANEL_FIRST_ITEM on.
 // Each button has a point the keyboard puts the pointer at, a click area
-// and a press effect. The arrow keys walk the cells and the buttons; a click
-// picks the button or the cell under it. Stands on the board, the dialogs'
-// banners, the screens' pressed look, the pointer and the input.
+// and the rectangle it is drawn in, which the press effect pushes in. The
+// arrow keys walk the cells and the buttons; a click picks the button or the
+// cell under it. Stands on the board, the play screen's layout (the button
+// rectangle), the dialogs' banners, the screens' pressed look, the pointer
+// and the input.
 #pragma once
 
 #include "game/board.h"

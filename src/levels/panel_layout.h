@@ -4,12 +4,11 @@
 // area. The manager and the editor draw and hit-test by these; the art
 // generator draws the panels to fit them. Plain constants; stands on the
 // play screen's layout (the pip places, the button rectangle) and on the
-// panel items.
+// panel items' record. The items are numbered in the manager's and the
+// editor's headers.
 #pragma once
 
 #include "game/screen_layout.h"
-#include "levels/layout_editor.h"
-#include "levels/level_manager.h"
 #include "levels/panel_items.h"
 
 // ---- The level fields (both panels) ------------------------------------------------
@@ -32,7 +31,7 @@ constexpr int MANAGER_PANEL_SEPARATOR_Y = 116;
 // The manager's items 91..97: a spot on the level number's sign that does
 // nothing, the level number button, then the create, edit, insert, delete
 // and back buttons on the bottom piece.
-inline constexpr PanelItem MANAGER_ITEMS[MANAGER_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
+inline constexpr PanelItem MANAGER_ITEMS[] = {
     {5, 20, 1, 8, 14, 25, {0, 0, 0, 0}},            // 91 inactive
     {39, 20, 35, 42, 14, 25, {36, 15, 41, 24}},     // 92 level number
     {30, 127, 2, 41, 122, 133, {2, 122, 41, 133}},  // 93 create
@@ -50,7 +49,7 @@ constexpr const PanelItem& managerItem(int item) { return MANAGER_ITEMS[item - P
 // the time button, the password and count buttons at the right of the pip
 // rows, the tile buttons down the right edge, the done button, and the tool
 // buttons left of the first three tile buttons.
-inline constexpr PanelItem EDITOR_ITEMS[EDITOR_LAST_ITEM - PANEL_FIRST_ITEM + 1] = {
+inline constexpr PanelItem EDITOR_ITEMS[] = {
     {5, 42, 1, 8, 37, 46, {0, 0, 0, 0}},              // 91 inactive
     {39, 42, 35, 42, 37, 46, {36, 37, 41, 46}},       // 92 time
     {36, 55, 29, 41, 50, 59, {29, 50, 41, 59}},       // 93 password

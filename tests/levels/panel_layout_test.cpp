@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -12,21 +13,21 @@ namespace {
 struct PanelTable {
     const char* name;
     const PanelItem* items;
-    int lastItem;
+    int count;
 };
 
 const PanelTable PANELS[] = {
-    {"manager", MANAGER_ITEMS, MANAGER_LAST_ITEM},
-    {"editor", EDITOR_ITEMS, EDITOR_LAST_ITEM},
+    {"manager", MANAGER_ITEMS, int(std::size(MANAGER_ITEMS))},
+    {"editor", EDITOR_ITEMS, int(std::size(EDITOR_ITEMS))},
 };
 
 bool hasButton(const PanelItem& item) { return item.button.x2 > item.button.x1; }
 
 TEST(PanelLayout, EveryItemIsClickedWhereItIsPointedAtAndDrawn) {
     for (const PanelTable& panel : PANELS) {
-        for (int n = PANEL_FIRST_ITEM; n <= panel.lastItem; ++n) {
-            SCOPED_TRACE(std::string(panel.name) + " item " + std::to_string(n));
-            const PanelItem& item = panel.items[n - PANEL_FIRST_ITEM];
+        for (int i = 0; i < panel.count; ++i) {
+            SCOPED_TRACE(std::string(panel.name) + " item " + std::to_string(PANEL_FIRST_ITEM + i));
+            const PanelItem& item = panel.items[i];
             // The click area's bounds are excluded.
             int left = item.left + 1, right = item.right - 1, top = item.top + 1, bottom = item.bottom - 1;
             EXPECT_TRUE(item.pointX >= left && item.pointX <= right && item.pointY >= top && item.pointY <= bottom)

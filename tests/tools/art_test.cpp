@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "game/screen_layout.h"
+#include "levels/layout_editor.h"
+#include "levels/level_manager.h"
 #include "levels/panel_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"

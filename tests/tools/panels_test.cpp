@@ -12,6 +12,8 @@
 
 #include "game/level_file.h"
 #include "game/screen_layout.h"
+#include "levels/layout_editor.h"
+#include "levels/level_manager.h"
 #include "levels/panel_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"

@@ -5,12 +5,15 @@
 // pieces. Number fields, the password field and the pip places are left
 // colour 0, which is what the game paints under its numbers and in place of
 // a hidden pip; every button has its face in the button face colour so that
-// the press effect shows it going in.
+// the press effect shows it going in. The play panel fits the play screen's
+// layout, the manager's and the editor's panels the levels' panel layout.
 #include <cstddef>  // size_t, used by art.h
 
 #include "art.h"
 #include "game/level_file.h"
 #include "game/screen_layout.h"
+#include "levels/layout_editor.h"
+#include "levels/level_manager.h"
 #include "levels/panel_layout.h"
 #include "palette.h"
 #include "text_paint.h"
