@@ -1,6 +1,7 @@
 // The play field and the game state every part of play shares: the board of
 // 13 columns by 7 rows, the tile codes, the per-cell effect counters, the
 // game record, and the geometry that maps cells to screen pixels and back.
+// Stands on the play screen's layout table.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Drawing the board on the play screen: a cell's tile face over its piece
 // of the level picture (the backdrop), an emptied cell, and the whole board.
+// Stands on the board, the backdrop, the resident tile faces of the archive,
+// the bitmaps and the pointer.
 #pragma once
 
 // Draws the face of the cell's code (0..45) over the cell's piece of the

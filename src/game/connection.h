@@ -1,8 +1,9 @@
 // The connection rule: two cells join when a chain of at most three straight,
 // axis-parallel segments links them through empty cells, open gates or the
 // one-cell rim around the board. Offers the path search, the yes/no test, the
-// match itself and the hint path shown after a failed match. Works on the
-// rim grid (game/grid.h); draws through the match effects.
+// match itself and the hint path shown after a failed match. Stands on the
+// board and the rim grid; draws through the board drawing and the match
+// effects.
 #pragma once
 
 #include <cstdint>

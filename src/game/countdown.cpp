@@ -1,3 +1,5 @@
+// The countdown's clicks, units and tempo steps, its two fields, and the
+// level bonus counted into the score.
 #include "game/countdown.h"
 
 #include "game/board.h"

@@ -1,7 +1,9 @@
 // The level countdown and the level bonus. timeLeft falls one unit every 18
 // timer ticks while someone keeps calling tickCountdown; the speaker clicks
 // once, twice or four times a unit as time runs low, and below 61 units the
-// music speeds up every 10 units.
+// music speeds up every 10 units. Stands on the clock, the speaker effects,
+// the music player, the game record and the power-up pips, and draws its
+// fields with the font, around the pointer.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // finder and effects: plain pairs, three gate pairs that open and let later
 // paths through, a wall pair whose path is drawn but which stays, and the
 // gates closing again so that a path must go around them. Any key ends it
-// at once; the mouse does not.
+// at once; the mouse does not. Stands on the play screen, the connection
+// rule and the match effects, the pointer and the delays.
 #pragma once
 
 // The password the demonstration's play screen shows.

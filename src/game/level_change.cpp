@@ -1,3 +1,5 @@
+// The files of a change and the intent file that lists them, the switch and
+// its undoing, and the clearing away of stale copies.
 #include "game/level_change.h"
 
 #include <algorithm>

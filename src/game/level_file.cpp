@@ -1,3 +1,5 @@
+// Records as bytes, the level file's reads and its writes made through new
+// copies, insert and delete with their pictures, and the password search.
 #include "game/level_file.h"
 
 #include <algorithm>

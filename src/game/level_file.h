@@ -4,6 +4,10 @@
 // writes store the game state back. Insert and delete move the levels'
 // picture files along with their records.
 //
+// Stands on the DOS file layer, the all-or-nothing level change, the names
+// of the levels' pictures and the game record; a load also reaches the play
+// mode, the music player and the pointer's range.
+//
 // Results: 0 success; LEVEL_IO_FAILED (-1) positioning, reading a whole
 // record, writing or the file itself failed; LEVEL_OUT_OF_RANGE (-2) no such level;
 // LEVEL_NUMBER_MISMATCH (-3) the stored number is not the level's position.

@@ -2,7 +2,9 @@
 // connecting path laid out marker by marker, the removal animation over the
 // two emptied cells, and the opening and closing of gate pairs. Every effect
 // draws straight on the screen, puts back what it covered, and keeps the
-// countdown running while it takes time.
+// countdown running while it takes time. Stands on the board and its
+// drawing, the countdown, the resident graphics of the archive, the
+// backdrop, the drawing layer, the delays and the random numbers.
 #pragma once
 
 // The colour of the dot at the corner a path segment starts from.

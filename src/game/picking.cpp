@@ -1,3 +1,5 @@
+// The pick tones, the tile hop, the two-step pick, and a picked pair's
+// match and award.
 #include "game/picking.h"
 
 #include <cstdint>

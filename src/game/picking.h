@@ -2,6 +2,8 @@
 // tiles can be picked, the two-step pick of a pair with its tones and the
 // hop of a picked tile, a found pair's match and award, and the cell an
 // arrow key first takes when the mouse has left the pointer over the board.
+// Stands on the board, the connection rule, the countdown, the match
+// effects, the pointer and the speaker effects.
 #pragma once
 
 #include <cstdint>

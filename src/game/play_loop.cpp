@@ -1,3 +1,5 @@
+// The play loop: its poll, the cursor, picking, the turn, and the levels
+// and ends of a game.
 #include "game/play_loop.h"
 
 #include <cstdint>

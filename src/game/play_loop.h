@@ -3,7 +3,9 @@
 // input: the keyboard cursor over the 91 cells and the five side buttons,
 // clicks on cells and buttons, the two-step picking of a tile pair, the hot
 // keys, the end of a level and the two ends of a game. Its poll also keeps
-// the music, the countdown and the gate animation going.
+// the music, the countdown and the gate animation going. Stands on the rest
+// of the game layer (board, rules, effects, side buttons, level file), the
+// input and hot keys, the dialogs, the picture viewer and the music.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The play mode of the whole run, chosen by the command-line word: it sets
 // how much time the levels give and, in the last mode, the power-ups. The
-// level file applies it as each level is loaded for play.
+// level file applies it as each level is loaded for play. Stands on
+// nothing.
 #pragma once
 
 #include <cstdint>

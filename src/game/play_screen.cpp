@@ -1,3 +1,5 @@
+// The play screen: the board made ready for drawing, the split panel, the
+// backdrop and the number fields.
 #include "game/play_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The power-up pips.
 #include "game/power_up_counters.h"
 
 #include "game/board.h"

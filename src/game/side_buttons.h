@@ -1,7 +1,10 @@
 // The five side buttons of the play screen: 91 the level password jump and
 // 92..95 the four power-ups, whose uses come with each level. A press that
 // is not refused starts with the button's pressed look; a power-up without
-// uses left is refused and costs nothing.
+// uses left is refused and costs nothing. Stands on the play loop (the
+// power-ups' own loops run on its poll), picking, the connection rule, the
+// match effects, the countdown and the level file, and below the game on
+// the drawing, the dialogs, the input and the sound.
 #pragma once
 
 #include "game/screen_layout.h"

@@ -2,6 +2,8 @@
 // table after the information header (of any version), or 24 bits per
 // pixel. Rows are stored bottom row first from the pixel data offset of the
 // file header; rows the file does not reach are zero.
+// Stands on the conversion's buffered source and the picture container's
+// row writer.
 //
 // The colour table holds the colours-used count of entries (256 when it is
 // 0), never more than lie before the pixel data; colours it lacks are black.

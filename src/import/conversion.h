@@ -3,7 +3,8 @@
 // container. It holds the format table, the ConversionState the header
 // readers fill, the importPalette, the shared row buffer, the buffered
 // reading of the source that every reader uses, and the RowAssembler that
-// turns a stream of pixels into rows.
+// turns a stream of pixels into rows. Stands on the DOS file layer and the
+// picture container's writer; the readers of the format table lie beside it.
 //
 // The target is written under a temporary name beside it (created afresh,
 // never through a link planted there), put on the disk and put in its

@@ -1,3 +1,5 @@
+// The import dialog: the question, the name field and the conversion into
+// the level's picture.
 #include "import/import_dialog.h"
 
 #include <cstring>

@@ -2,7 +2,9 @@
 // takes the name of a picture file (GIF, PCX, BMP, TGA, GPM, PUT, PNG, JPEG)
 // and converts it into the level's picture "PICTURES\<level>.Z" (the folder
 // is made when it is missing). A failed conversion leaves the level's
-// earlier picture as it was.
+// earlier picture as it was. Stands on the conversion, the game's current
+// level, the levels' picture names and the backdrop, the message box and the
+// top strip's field, and the pointer.
 #pragma once
 
 constexpr int IMPORT_OK = 0;                  // declined, or converted

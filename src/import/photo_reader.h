@@ -3,7 +3,9 @@
 // source: PNG of every colour type and depth (16-bit samples keep their
 // high byte), interlaced or not, with or without transparency; JPEG
 // baseline and progressive, grey or colour, turned as its EXIF orientation
-// says.
+// says. Stands on stb_image and its resizer, the conversion's buffered
+// source, the looks through JPEG markers and PNG chunks, and the picture
+// container's row writer.
 //
 // The header reader decodes the whole picture, since its kind and size
 // depend on all its pixels: transparent pixels are laid over black (the

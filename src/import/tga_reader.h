@@ -5,6 +5,8 @@
 // of the descriptor decide whether the bottom or the top row is stored
 // first. A 32-bit picture is written as kind 24, its fourth (alpha) byte
 // dropped.
+// Stands on the conversion's buffered source and the picture container's
+// row writer.
 //
 // readTgaHeader: 0; -2 short header; -3 no image data (image type 0),
 // another depth, an 8-bit picture without a usable colour map, or a row

@@ -1,3 +1,5 @@
+// The hot keys: F1 and F2 with their acknowledgement tone, and the command
+// prompt of F10 with the screen and palette it puts back.
 #include "input/hot_keys.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reading keys and the mouse (button changes a peek found are kept for the
+// next poll), and the waits for a key or a click built on them.
 #include "input/input.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// Key codes and mouse events as the screens read them, and the two plain
-// ways of waiting for the player.
+// Key codes and mouse events as the screens read them, and the ways of
+// waiting for the player: for a key, for a key or a click, and for a click
+// with the pointer following the mouse. Stands on the DOS keyboard services
+// and the mouse driver; the waits that follow the mouse move the pointer.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Installing and removing the keyboard hook.
 #include "input/keyboard_hook.h"
 
 #include "platform/keyboard.h"

@@ -1,6 +1,7 @@
-// The keyboard hook, installed for the whole run: it keeps Pause,
-// Ctrl+Break, Num Lock and Scroll Lock away from the BIOS and removes Ctrl+C
-// and Ctrl+S before the game can read them.
+// The keyboard hook, installed for the whole run: it removes Ctrl+C and
+// Ctrl+S before the game can read them (Pause, Ctrl+Break, Num Lock and
+// Scroll Lock never reach the game, hooked or not). Stands on the keyboard
+// buffer of the platform layer.
 #pragma once
 
 #include <cstdint>

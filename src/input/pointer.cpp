@@ -1,3 +1,5 @@
+// The pointer's shapes and colours, its drawing over the saved screen
+// square, the mouse range and position, and the arrow's colour flow.
 #include "input/pointer.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 // screen itself, with the screen square under it saved so that it can be
 // moved and hidden without a trace. Shapes: 1 hand (the default), 3 the
 // yes/no letters, 4 the arrow whose colours flow while it rests. Each shape
-// keeps its colours in DAC entries 250..255.
+// keeps its colours in DAC entries 250..255. Stands on the video driver and
+// the bitmaps, the mouse driver and the delays.
 #pragma once
 
 #include <cstdint>

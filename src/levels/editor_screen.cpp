@@ -1,3 +1,4 @@
+// The level manager's frame and its fields.
 #include "levels/editor_screen.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The layout editor: its panel, its drawing, a tool's pending first click,
+// what the buttons and the cells do, and its loop.
 #include "levels/layout_editor.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "input/hot_keys.h"
 #include "input/input.h"
 #include "input/pointer.h"
-#include "levels/level_manager.h"
 #include "levels/panel_items.h"
 #include "platform/keyboard.h"
 #include "resources/backdrop.h"

@@ -3,7 +3,10 @@
 // record gameState.level of "RESOURCE.LVL" when it is left with the done
 // button. Tiles are placed and deleted in pairs of one kind, or moved one at
 // a time, so that every kind stays on the board an even number of times.
-// The editor cannot be left while the password is "????".
+// The editor cannot be left while the password is "????". Stands on the
+// level file, the board and its drawing, the tile lift of the match
+// effects, the pips, the panel items, the backdrop, the dialogs, the input
+// and the hot keys.
 #pragma once
 
 // Selections of the editor screen: the board cells 0..90, then these items.

@@ -1,3 +1,5 @@
+// The level manager: its panel, the level field, making, editing,
+// inserting and deleting levels, and its loop.
 #include "levels/level_manager.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // and the import dialog, where levels of "RESOURCE.LVL" are chosen by
 // number, created at the end, inserted, deleted and opened for editing. The
 // first lastLockedLevel levels cannot be opened, inserted before or deleted.
+// Stands on the level file and the play mode, the board and its drawing,
+// the manager's frame and panel items, the layout editor, the import dialog,
+// the dialogs, the input and the hot keys.
 #pragma once
 
 #include <cstdint>

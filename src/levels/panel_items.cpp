@@ -1,3 +1,5 @@
+// Moving, clicking and pressing among a panel's cells and buttons, and the
+// hints with their gliding pointer.
 #include "levels/panel_items.h"
 
 #include <algorithm>

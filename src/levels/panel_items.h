@@ -2,7 +2,8 @@
 // the board cells 0..90, then the panel's buttons from PANEL_FIRST_ITEM on.
 // Each button has a point the keyboard puts the pointer at, a click area
 // and a press effect. The arrow keys walk the cells and the buttons; a click
-// picks the button or the cell under it.
+// picks the button or the cell under it. Stands on the board, the dialogs'
+// banners, the screens' pressed look, the pointer and the input.
 #pragma once
 
 #include "game/board.h"

@@ -1,3 +1,4 @@
+// Building the file name of a level's picture.
 #include "resources/level_pictures.h"
 
 #include <algorithm>

@@ -2,7 +2,10 @@
 // level number + ".Z") when the level is won, until the player dismisses it.
 // The viewer takes over the display and the DAC; the caller hides the
 // pointer before and afterwards sets the graphics mode again, restores the
-// game palette and redraws.
+// game palette and redraws. Stands on the display hardware (display memory,
+// the DAC, the video BIOS and the cards' registers through the I/O ports),
+// the DOS file and keyboard services, the picture container's layout and
+// the wait for a key or a click.
 //
 // A palette picture (kind 8) is shown in 320 x 200 x 256 and scrolled with
 // the arrow keys when it is larger. A true-colour picture (kind 24) is shown

@@ -2,6 +2,8 @@
 // byte layout, the entry loader, the resident graphics loaded at start-up,
 // the shared palette buffer and the game palette, and the writing side (the
 // PictureWriter for single-entry pictures, writeArchive for many entries).
+// Stands on the DOS file layer, the random generator (fresh masks), the
+// bitmaps, the video driver (the DAC), the scratch buffer and the pointer.
 //
 // File: 16 reserved bytes, entryCount (signed 16-bit), then one 32-bit
 // offset per entry. Entry: a 15-byte header (kind, four mask bytes, masked

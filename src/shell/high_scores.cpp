@@ -1,3 +1,5 @@
+// The table's defaults, its file and its safe saving, its rows on the
+// screen, and placing a new score.
 #include "shell/high_scores.h"
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 // The table of the best twenty scores, kept in "RESOURCE.HI": twenty signed
-// 32-bit scores, then twenty names of 15 bytes; 380 bytes in all.
+// 32-bit scores, then twenty names of 15 bytes; 380 bytes in all. Stands on
+// the DOS file layer, the archive (the screen's background), the dialogs
+// (the table's text and the name entry), the input and the pointer.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The program's entry: into the game's folder, then the whole run on the
+// host, in a window when the build has one.
 #include "platform/game_folder.h"
 #include "platform/host.h"
 #include "shell/startup.h"

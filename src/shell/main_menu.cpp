@@ -1,3 +1,5 @@
+// The menu's bands and keys, the game and the level manager started from
+// it, and its loop.
 #include "shell/main_menu.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The menu picture.
 #include "shell/menu_screen.h"
 
 #include "input/pointer.h"

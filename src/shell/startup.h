@@ -1,6 +1,11 @@
-// The program's entry: start-up brings the machine into the state every
-// screen takes for granted, shutdown undoes it; the two fatal start-up
-// failures end the program with a message and status 1.
+// The whole run behind the program's entry: start-up brings the machine
+// into the state every screen takes for granted, shutdown undoes it; the two
+// fatal start-up failures end the program with a message and status 1.
+// Stands on the layers below: the platform's files, console, mouse and
+// random numbers, the music and delays, the screen driver, the keyboard hook
+// and the pointer, the archive and backdrop, the level file and its changes,
+// the demonstration and the level manager; and beside it on the title and
+// the main menu.
 #pragma once
 
 // The hidden command-line words (their effects in readCommandLine).

@@ -1,3 +1,5 @@
+// The title's work bitmaps, its lettering and banners and their steps, and
+// the colours of the lettering's hues.
 #include "shell/title.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The title sequence shown once at start-up. Stands on the archive, the
-// backdrop buffer (its work space), the fade-in, the bitmaps, the keyboard
-// and the random numbers.
+// backdrop buffer (its work space), the fade-in, the video driver, the
+// bitmaps, the scratch buffer, the delays, the keyboard and the random
+// numbers.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The real program, headless, in a folder without its data: the welcome
+// line, the message in text mode, status 1 and nothing written.
 #include <gtest/gtest.h>
 
 #include <filesystem>

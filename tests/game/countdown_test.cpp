@@ -1,3 +1,5 @@
+// The countdown on the virtual clock: its units and clicks, a late poll,
+// the level bonus, and the entries that wait on the running time.
 #include <gtest/gtest.h>
 
 #include "game/board.h"

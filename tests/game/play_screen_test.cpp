@@ -1,3 +1,5 @@
+// The play screen drawn whole over a fixture archive: panel, separator,
+// backdrop, fields and pips.
 #include "game/play_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The power-up pips for each count, drawn for all four power-ups and for
+// one alone.
 #include "game/power_up_counters.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Keys and the mouse as the screens read them: key codes, the keyboard hook,
+// the poll, and the waits for a key or a click.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The software pointer on the screen: its shapes and colours, the screen
+// under it kept, its range, the arrow's colour flow and drawing under it.
 #include <gtest/gtest.h>
 
 #include <cstdint>

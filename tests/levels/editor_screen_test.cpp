@@ -1,3 +1,5 @@
+// The level manager's frame over a fixture archive: its panel halves,
+// separator, fields, pips and backdrop.
 #include "levels/editor_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The backdrop: pictures scaled to cover it, shaded from their green
+// component, cut short or unusable (the wall of tile faces).
 #include <gtest/gtest.h>
 
 #include <cstring>

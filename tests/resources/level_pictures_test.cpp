@@ -1,3 +1,4 @@
+// The file names of the levels' pictures.
 #include "resources/level_pictures.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The picture viewer through the headless host: palette pictures scrolled,
+// true-colour ones in grey or on the high-colour cards, files refused.
 #include <gtest/gtest.h>
 
 #include <cstring>

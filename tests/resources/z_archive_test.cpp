@@ -1,3 +1,5 @@
+// The picture container: masking, the PictureWriter and writeArchive read
+// back byte by byte, the entry loader and its refusals, the resident graphics.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The archive tool for artwork: pictures and packed archives made from PNG
+// files, listed and exported again.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

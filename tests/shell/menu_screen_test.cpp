@@ -1,3 +1,5 @@
+// The main menu's picture: the pointer shape it sets and the palette it
+// leaves alone.
 #include "shell/menu_screen.h"
 
 #include <gtest/gtest.h>

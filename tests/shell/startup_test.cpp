@@ -1,3 +1,5 @@
+// Start-up's pieces: the command-line words, the display configuration,
+// the picture bands, and the start-ups that fail or go on without a mouse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The title sequence on the headless host: how a key ends it, the length of
+// its steps, the lettering's colours, and the title without its picture and
+// on the generated archive.
 #include "shell/title.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The artwork generator of "RESOURCE.Z": every entry drawn by code from our
 // own designs, deterministic (fixed seeds), in the game palette unless an
-// entry brings its own. main.cpp assembles the archive and the preview sheet.
+// entry brings its own. main.cpp assembles the archive and the preview sheets.
 #pragma once
 
 #include <array>

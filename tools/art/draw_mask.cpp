@@ -1,5 +1,4 @@
-// Shape masks and their painting (see draw_mask.h). Owned by the
-// tiles/effects developer; panels.cpp and screens.cpp may use it.
+// Shape masks and their painting (see draw_mask.h).
 #include "draw_mask.h"
 
 #include "palette.h"

@@ -1,9 +1,7 @@
 // Shape masks for the artwork generator: shapes are rasterised into a Mask
 // (pixel centres tested against circles, ellipses, polygons and thick
 // lines), then painted into an ArtImage flat, with a bevel shading of a
-// colour family, or as an outline. Shared by tiles.cpp and effects.cpp;
-// panels.cpp and screens.cpp may use it too (owned by the tiles/effects
-// developer: ask before changing it).
+// colour family, or as an outline. Used by tiles.cpp and screens.cpp.
 #pragma once
 
 #include <cstddef>  // size_t, used by art.h

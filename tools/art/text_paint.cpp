@@ -1,3 +1,5 @@
+// The two pixel fonts and their glyphs, masks made from text, and the
+// raised and sunken boxes.
 #include "text_paint.h"
 
 #include "palette.h"

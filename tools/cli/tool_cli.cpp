@@ -1,3 +1,5 @@
+// The standard options, the usage error and the output folders that every
+// tool handles alike.
 #include "tool_cli.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Encoding a song as a CMF file: the header, the instrument block and the
+// music block of delta-timed events in a fixed order.
 #include "cmf_song.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading note, chord and pattern text and turning it into a song's events.
 #include "compose.h"
 #include "instruments.h"
 

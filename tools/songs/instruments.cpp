@@ -1,3 +1,5 @@
+// The register values of the instruments, and their place in a song's
+// instrument table.
 #include "instruments.h"
 
 #include <cstring>

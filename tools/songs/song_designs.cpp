@@ -1,3 +1,5 @@
+// The scores of the five songs: their melodies, chords, bass lines,
+// accompaniment and drum patterns, and the instruments that play them.
 #include "song_designs.h"
 
 #include "compose.h"

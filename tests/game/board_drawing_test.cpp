@@ -1,3 +1,5 @@
+// The game's board drawn over the backdrop: tile faces with the picture in
+// their corners, the cells left alone or erased, the whole board.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +9,8 @@
 #include "game/screen_layout.h"
 #include "input/pointer.h"
 #include "platform/display.h"
-#include "resource_test_support.h"
 #include "resources/backdrop.h"
+#include "resources/resource_test_support.h"
 #include "resources/z_archive.h"
 #include "ui/bitmap.h"
 
