@@ -1,6 +1,7 @@
 // The one audio stream of the program: 44,100 Hz, mono, 16-bit. The speaker
 // is always in it; one more source (the FM chip with its driver) can be
-// added.
+// added. Stands on the speaker's synthesiser and on the backend, which
+// plays the stream and holds its lock.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Time as the BIOS and DOS keep it, and the host's ways of waiting.
+// Stands on the backend's clock and waits, the input script's clock line
+// and the count of empty polls that lets the host sleep.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// DOS console output and program exit.
+// DOS console output and program exit. Stands on the video BIOS teletype of
+// the display, the host's standard output and the program's end.
 #pragma once
 
 // DOS console output: each character through the video BIOS teletype, and

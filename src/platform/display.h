@@ -1,6 +1,7 @@
 // The display hardware as the game sees it: display memory, the 256-entry
 // DAC, the video BIOS services and the super-VGA registers of the three
 // high-colour display cards. Backends turn whatever is current into pixels.
+// Stands on the 8 x 8 character set only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // DOS files (interrupt 21h) on the host's file system. Names are DOS names:
 // a backslash (or slash) separates folders, an existing file or folder is
 // found whatever the case of its name, a created file gets the name as
-// written. Handles are small positive numbers; failures are -1.
+// written. Handles are small positive numbers; failures are -1. Stands on
+// POSIX files and the host's folder lookup by name whatever its case.
 #pragma once
 
 #include <cstdint>

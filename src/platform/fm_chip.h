@@ -1,6 +1,7 @@
 // The emulated FM chip (an OPL2-compatible synthesiser) behind ports 388h
 // and 389h, mixed into the audio stream, and the timer interrupt the FM
-// driver plays from, which runs in step with that stream.
+// driver plays from, which runs in step with that stream. Stands on the FM
+// ports, the audio stream, the host clock and adplug's emulators.
 //
 // The chip's own timers (registers 2, 3 and 4) are kept from the host clock
 // so that the usual detection through the status port finds the chip.

@@ -1,5 +1,6 @@
 // Ports 388h (address and status) and 389h (data) of the FM chip. Without a
 // chip, reads give FFh and writes go nowhere, so card detection finds none.
+// Stands on the audio stream, which is told of every register write.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Where the game plays: the folder of its data files, made the current
 // directory before the program starts. Stands on the host's file system
-// (POSIX) and the environment.
+// (POSIX), its folder lookup by name whatever the case, and the environment.
 //
 // The built-in data set is the one the build generated (a folder "data"
 // beside the executable) or the one a package installed (share/pairpix

@@ -3,7 +3,10 @@
 // Game code does not include this: only the platform layer, the backends and
 // the entries of the programs that run on a host (src/shell/main.cpp, the
 // tools, the benchmarks, the fuzz targets and the tests) do. The game sees
-// the end of a run through platform/program_end.h.
+// the end of a run through platform/program_end.h. It stands on the rest of
+// the platform layer, which it sets up and clears around a run: the input
+// script, the recorder, the speaker, the audio stream, the FM chip, the DOS
+// files and the count of empty polls.
 #pragma once
 
 #include <cstdint>

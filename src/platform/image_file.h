@@ -1,5 +1,5 @@
 // Writing what the program showed and played: PNG pictures, and the header
-// of WAV sound.
+// of WAV sound. Stands on the display's rendering and stb's PNG writer.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The keyboard as DOS and the BIOS deliver it: a buffer of key words (scan
 // code in the high byte, character in the low byte), the DOS character
 // services and the BIOS keyboard service. Backends and the input script put
-// keys in; the game reads them out.
+// keys in; the game reads them out. Stands on the backend, which a poll
+// pumps and lets idle, the session recorder and the count of empty polls.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The mouse driver (interrupt 33h) in units of 1/8 pixel of the 320 x 200
 // screen. Backends report where the host pointer is and which buttons are
-// down; the game polls the driver.
+// down; the game polls the driver. Stands on the backend (its pump, its
+// clock and the host pointer), the session recorder and the count of empty
+// polls.
 #pragma once
 
 #include <cstdint>

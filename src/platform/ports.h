@@ -1,6 +1,7 @@
 // I/O ports the game writes and reads: the timer and speaker gate (42h,
 // 43h, 61h), the FM chip (388h, 389h) and the super-VGA registers (3C4h,
-// 3CDh, 3CEh, 3CFh). Unknown ports read as FFh and ignore writes.
+// 3C5h, 3CDh, 3CEh, 3CFh). Unknown ports read as FFh and ignore writes.
+// Stands on the speaker, the FM ports and the display's registers.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The pseudo-random generator of 15-bit values.
+// The pseudo-random generator of 15-bit values. Stands on the backend's
+// seed, the input script's seed lines and the session recorder.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,8 @@
 // recording.
 //
 // Stands on the host's clock (clock.h) and the script's command text
-// (script.h); keyboard, mouse, host and random call the hooks below.
+// (script.h); keyboard, mouse, host, random and the input script call the
+// hooks below.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,8 @@
 //                    decimals of a second)
 //   # ...            comment
 // Seed and clock lines are settings of the whole run wherever they stand.
+// Stands on the keyboard buffer, the mouse driver, the game pads, the
+// screenshot writer, the session recorder and the host's quit request.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The window's own icon: the 64 x 64 desktop icon the build drew, for
 // window managers that take the icon from the window rather than from the
 // desktop entry (and for a game started from its build folder, which has no
-// installed entry). Stands on SDL2, stb_image and the icon files beside the
-// program.
+// installed entry). Stands on SDL2, stb_image, the game folder's path of the
+// running program and the icon files beside it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The PC speaker: channel 2 of the interval timer (ports 42h, 43h) gated by
 // bits 0 and 1 of port 61h. Every change is stamped with the host time it
 // happened; the synthesiser plays the square wave back band-limited.
+// Stands on the host clock, and tells the audio stream of every write.
 #pragma once
 
 #include <cstdint>

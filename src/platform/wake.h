@@ -8,8 +8,9 @@
 // for the player: then the host sleeps until input arrives or the next
 // moment at which anything the game looks at changes by itself (a script
 // command, and the next BIOS tick while the game reads the tick count).
-// Stands on the clock's tick arithmetic and the input script; main thread
-// only.
+// Stands on the clock's tick arithmetic, the input script, the repeats of
+// the game pads and the keyboard and mouse input waiting for the game; main
+// thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The speed calibration and the waits, plain and ended by a key.
 #include "sound/delay.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The pauses of the system: animation frames, fades, tone lengths, the
-// pointer's shimmer. They wait on the host clock; speedFactor keeps the
-// start-up measurement of how fast the processor counts.
+// pointer's shimmer. They wait on the host clock, and a wait that a key
+// may end looks into the keyboard buffer; speedFactor keeps the start-up
+// measurement of how fast the processor counts.
 #pragma once
 
 #include "platform/clock.h"

@@ -1,6 +1,8 @@
 // The FM driver: plays the music block of a CMF song on the FM chip (OPL2
 // registers through the ports at I/O base + 8 and + 9) from its own timer
-// interrupt, which runs in step with the audio stream.
+// interrupt, which runs in step with the audio stream. Stands on the I/O
+// ports, the emulated chip's timer interrupt, the audio stream's lock and
+// the host clock (the wait of card detection).
 //
 // The music block is read as CMF defines it: a variable-length delta time in
 // clock ticks before every event; note on (velocity 0 is a note off), note

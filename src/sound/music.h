@@ -1,6 +1,6 @@
 // The music player: five songs of "RESOURCE.MUS" played one at a time on the
 // FM chip through the FM driver. Without a chip every operation quietly does
-// nothing.
+// nothing. Stands on the FM driver and the DOS file layer.
 #pragma once
 
 #include <cstdint>

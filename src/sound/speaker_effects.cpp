@@ -1,3 +1,5 @@
+// The tones: the timer programmed for each frequency, the speaker gate
+// opened for each tone's length, and the chirp built of raw tones.
 #include "sound/speaker_effects.h"
 
 #include "platform/ports.h"

@@ -1,5 +1,7 @@
 // Sound effects: square-wave tones on the PC speaker through channel 2 of
-// the interval timer. soundOn switches all of them off.
+// the interval timer. soundOn switches all of them off. Stands on the I/O
+// ports of the timer and the speaker gate, and on the delays for each
+// tone's length.
 #pragma once
 
 #include <cstdint>

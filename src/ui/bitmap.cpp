@@ -1,3 +1,5 @@
+// The bitmap header, bitmaps to and from the screen and between buffers,
+// and frames and boxes.
 #include "ui/bitmap.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The message boxes and label, the fixed-length entry fields, the BIOS text
+// cells and the free line editor.
 #include "ui/dialog.h"
 
 #include <cstring>

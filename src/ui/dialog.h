@@ -4,7 +4,9 @@
 // letters and digits; letters and digits while something else runs)
 // and the free line editor that echoes through the BIOS character output.
 // All of them are modal. The message box keeps the screen under itself in
-// scratchBuffer.
+// scratchBuffer. Stands on the video driver, the bitmaps, the 5 x 7 font,
+// the scratch buffer, the keyboard's DOS and BIOS services, the player's
+// keys and clicks, the pointer and the speaker's refusal tone.
 #pragma once
 
 #include <cstdint>

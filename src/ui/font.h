@@ -4,7 +4,8 @@
 // its horizontal axis and comes back as another. Text advances 6 pixels per
 // character. Only "0".."Z" (code order: digits, ":;<=>?@", capitals) and the
 // space have glyphs; any other character draws nothing but still takes its
-// place. Nothing here hides the mouse pointer.
+// place. Nothing here hides the mouse pointer. Stands on the bitmaps, and
+// on the delays for the pauses of a flip.
 #pragma once
 
 #include <array>

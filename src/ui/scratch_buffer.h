@@ -1,7 +1,7 @@
 // The one large shared work buffer: screen areas under dialogs, pictures
 // shown straight from the archive, records of the password search, rows of
 // the backdrop renderer. Whoever borrows it keeps nothing in it across a call
-// of another part that uses it.
+// of another part that uses it. Plain memory; it stands on nothing.
 #pragma once
 
 #include <cstdint>

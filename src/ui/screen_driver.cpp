@@ -1,3 +1,5 @@
+// The video driver: the mode set, clipped pixel and row copies in display
+// memory, and the BIOS calls for character cells and the DAC.
 #include "ui/screen_driver.h"
 
 #include <cstring>

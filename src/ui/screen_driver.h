@@ -3,7 +3,8 @@
 // with 256 colours or text mode, writes single pixels and whole rows clipped
 // to the clip rectangle, copies the whole screen out and back, writes
 // characters of the BIOS font into their cells, and passes palette data to
-// the DAC.
+// the DAC. Stands on the display hardware of the platform layer: display
+// memory, the video BIOS and the DAC.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The palette fade, the pressed look of screen buttons and the top strip's
+// text field.
 #include "ui/screens.h"
 
 #include <algorithm>

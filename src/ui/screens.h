@@ -1,7 +1,7 @@
 // The small effects several screens share: the fade-in of a palette, the
 // pressed look of a screen button and the text field over the top strip.
-// Stand on the video driver, the bitmaps, the dialogs, the pointer and the
-// speaker.
+// Stand on the video driver, the bitmaps, the scratch buffer, the dialogs,
+// the pointer, the delays and the speaker effects.
 #pragma once
 
 #include <cstdint>

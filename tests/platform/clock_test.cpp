@@ -1,3 +1,5 @@
+// The BIOS tick count and the DOS time of day on the headless clock: both
+// follow the host clock and wrap at midnight.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// DOS files on a temporary folder: names found whatever their case, handles
+// and failures, reads, writes and seeks, renames, links, and the two fault
+// injections (the write limit and the hook on every change).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// Finding the built-in data and the player's folder, and filling the one
+// from the other: the player's files kept, only whole copies left behind
+// however the filling is cut short.
 #include <gtest/gtest.h>
 
 #include <signal.h>

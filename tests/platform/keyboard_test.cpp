@@ -1,3 +1,5 @@
+// The keyboard buffer: which keys enter, the hook's filter, the order and
+// reading of key words, a full buffer, and how reads poll the backend.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

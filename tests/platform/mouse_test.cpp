@@ -1,3 +1,5 @@
+// The mouse driver: reset, host pixels in eighths within the ranges, button
+// changes between reads, and the host pointer moved with the position.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The speed calibration and the waits on the headless clock: their lengths,
+// and a key that ends a wait and is thrown away.
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"

@@ -1,3 +1,5 @@
+// The speaker tones as the ports see them: divisors, gate bits and lengths on
+// the speaker's change log, and silence while sound is off.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Bitmaps on the screen and between buffers: the header, clipping, paste,
+// cut, stamp, frames and boxes.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Message boxes, labels, the entry fields and the free line editor, driven
+// by scripted keys and clicks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The 5 x 7 font: the glyph table, texts and number fields on the screen,
+// and the frames and pauses of a flip.
 #include <gtest/gtest.h>
 
 #include <cstring>

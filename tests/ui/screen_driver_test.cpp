@@ -1,3 +1,5 @@
+// The video driver: clipped pixels and rows, whole-screen copies, character
+// cells through the BIOS, text mode and the DAC.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The fixed screens' shared effects: the palette fade, the pressed look of a
+// button and its restoring.
 #include "ui/screens.h"
 
 #include <gtest/gtest.h>
