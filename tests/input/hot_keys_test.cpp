@@ -45,26 +45,10 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_hot_keys_"));
         startHeadlessHost();
-        clearKeyboard();
-        clearScript();
-        setMouseAttached(true);
-        setVideoMode(CARD_VGA, MODE_GRAPHICS);
-        resetPointer();
-        initMouse();
-        setPointerRange(0, 318, 0, 198);
-        soundOn = 1;
-        musicOn = 0;
-        clearSpeaker();
+        setUpMenuHost(CARD_VGA, MODE_GRAPHICS);
     }
     void TearDown() override {
-        clearScript();
-        clearKeyboard();
-        shutdownMusic();
-        if (fmChipInstalled()) removeFmChip();
-        musicOn = 0;
-        soundOn = 1;
-        resetPointer();
-        mousePresent = 0;
+        tearDownMenuHost();
         stopHeadlessHost();
         leaveScratchFolder();
     }

@@ -27,6 +27,7 @@
 #include "support/board_script.h"
 #include "support/fixture_levels.h"
 #include "support/level_screen_fixture.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -51,27 +52,11 @@ protected:
     void SetUp() override {
         startHeadlessHost();
         ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_menu_"));
-        clearKeyboard();
-        clearScript();
-        setMouseAttached(true);
-        setVideoMode(99, 0);
-        resetPointer();
-        initMouse();
-        setPointerRange(0, 318, 0, 198);
-        soundOn = 1;
-        musicOn = 0;
+        setUpMenuHost(99, 0);
         resetGameState();
-        clearSpeaker();
     }
     void TearDown() override {
-        clearScript();
-        clearKeyboard();
-        shutdownMusic();
-        if (fmChipInstalled()) removeFmChip();
-        musicOn = 0;
-        soundOn = 1;
-        resetPointer();
-        mousePresent = 0;
+        tearDownMenuHost();
         leaveScratchFolder();
         stopHeadlessHost();
     }

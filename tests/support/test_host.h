@@ -11,10 +11,14 @@
 #include "input/pointer.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/fm_chip.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/script.h"
+#include "platform/speaker.h"
+#include "sound/music.h"
+#include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
 
 // The host in VGA graphics with an empty keyboard, the pointer at its start
@@ -32,6 +36,37 @@ inline void stopGraphicsTestHost() {
     dosCloseAll();
     resetPointer();
     stopHeadlessHost();
+}
+
+// The host as the main menu and the hot keys find it after start-up (the
+// host itself already started): no keys or script waiting, the mouse reset
+// with its usual range after the given video mode, the speaker quiet, sound
+// on and music off.
+inline void setUpMenuHost(int card, int mode) {
+    clearKeyboard();
+    clearScript();
+    setMouseAttached(true);
+    setVideoMode(card, mode);
+    resetPointer();
+    initMouse();
+    setPointerRange(0, 318, 0, 198);
+    soundOn = 1;
+    musicOn = 0;
+    clearSpeaker();
+}
+
+// Undoes setUpMenuHost and what the test started: the script and the keys,
+// the music player and the FM chip, the sound switches, the pointer and the
+// mouse (the host itself keeps running).
+inline void tearDownMenuHost() {
+    clearScript();
+    clearKeyboard();
+    shutdownMusic();
+    if (fmChipInstalled()) removeFmChip();
+    musicOn = 0;
+    soundOn = 1;
+    resetPointer();
+    mousePresent = 0;
 }
 
 // The host for the input tests: an empty keyboard, a mouse attached but not
