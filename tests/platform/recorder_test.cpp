@@ -24,18 +24,7 @@
 
 namespace {
 
-class KeyLines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        startHeadlessHost();
-        clearKeyboard();
-        setKeyboardHookInstalled(false);
-    }
-    void TearDown() override {
-        clearKeyboard();
-        stopHeadlessHost();
-    }
-};
+class KeyLines : public QueuedKeysTest {};
 
 TEST_F(KeyLines, NameKeysTheWayAScriptWriterWould) {
     struct Case {

@@ -161,18 +161,8 @@ TEST(ScriptParse, SurvivesArbitraryBytes) {
     }
 }
 
-class ScriptRun : public ::testing::Test {
+class ScriptRun : public QueuedKeysTest {
 protected:
-    void SetUp() override {
-        startHeadlessHost();
-        clearKeyboard();
-        setKeyboardHookInstalled(false);
-    }
-    void TearDown() override {
-        clearKeyboard();
-        stopHeadlessHost();
-    }
-
     static void install(const std::string& text) { installScript(parseOrFail(text)); }
 
 };
