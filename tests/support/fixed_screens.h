@@ -25,6 +25,7 @@
 #include "ui/screen_driver.h"
 
 #include "support/scratch_folder.h"
+#include "support/test_host.h"
 
 namespace fixed_screens {
 
@@ -109,23 +110,14 @@ inline void setPipIcons() {
 class FixedScreenTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        startHeadlessHost();
-        clearKeyboard();
-        clearScript();
-        setVideoMode(99, 0);
-        resetPointer();
-        soundOn = 1;
+        startScreenTestHost();
         resetGameState();
-        clearSpeaker();
         ASSERT_NO_FATAL_FAILURE(enterScratchFolder("pairpix_screens_"));
     }
     void TearDown() override {
         leaveScratchFolder();
         for (auto& icon : counterIcons) std::memset(icon, 0, sizeof icon);
-        clearScript();
-        clearKeyboard();
-        resetPointer();
-        stopHeadlessHost();
+        stopScreenTestHost();
     }
 };
 

@@ -38,6 +38,26 @@ inline void stopGraphicsTestHost() {
     stopHeadlessHost();
 }
 
+// The host for the screen tests: VGA graphics from any card, no keys or
+// script waiting, the pointer at its start, the speaker quiet and sound on.
+inline void startScreenTestHost() {
+    startHeadlessHost();
+    clearKeyboard();
+    clearScript();
+    setVideoMode(99, 0);
+    resetPointer();
+    soundOn = 1;
+    clearSpeaker();
+}
+
+// Clears what a screen test left waiting and stops the host.
+inline void stopScreenTestHost() {
+    clearScript();
+    clearKeyboard();
+    resetPointer();
+    stopHeadlessHost();
+}
+
 // The host as the main menu and the hot keys find it after start-up (the
 // host itself already started): no keys or script waiting, the mouse reset
 // with its usual range after the given video mode, the speaker quiet, sound

@@ -19,6 +19,8 @@
 #include "ui/bitmap.h"
 #include "ui/screen_driver.h"
 
+#include "support/test_host.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -46,20 +48,9 @@ void fillScreenWithPattern() {
 class ScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startHeadlessHost();
-        clearKeyboard();
-        clearScript();
-        setVideoMode(99, 0);
-        resetPointer();
-        soundOn = 1;
-        clearSpeaker();
+        startScreenTestHost();
     }
-    void TearDown() override {
-        clearScript();
-        clearKeyboard();
-        resetPointer();
-        stopHeadlessHost();
-    }
+    void TearDown() override { stopScreenTestHost(); }
 };
 
 // ---- Fade --------------------------------------------------------------------------------
