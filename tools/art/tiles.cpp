@@ -9,7 +9,8 @@
 // Codes 0..41, four families:
 //   0..8    coins 1..9        round coins in blue, green and red
 //   9..17   sticks 1..9       jointed canes in green, red and jade
-//   18..26  numerals 1..9     a blue numeral over a red seal
+//   18..26  numerals 1..9     a blue numeral over a seal coloured by its
+//                             group of three, with one to three studs
 //   27..41  pictograms        blossom, sun, maple leaf, snowflake (the four
 //                             seasons), moon, star, storm cloud (the sky),
 //                             fish, bird, butterfly (creatures), crown, key,
@@ -254,8 +255,11 @@ void drawSticks(ArtImage& sym, int count) {
             }
             return;
         default:
-            sticks = {{0, 0, 7, G}, {6, 0, 7, R}, {12, 0, 7, J}, {0, 8, 7, G},  {6, 8, 7, R},
-                      {12, 8, 7, J}, {0, 15, 7, G}, {6, 15, 7, R}, {12, 15, 7, J}};
+            // Three rows of three, green and jade in a checker: no red, so
+            // it stands apart from the five's red heart.
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    sticks.push_back({col * 6, row * 7 + (row > 0), 7, (row + col) % 2 ? J : G});
             break;
     }
     for (const Stick& s : sticks) drawStick(sym, s.x, s.y, s.h, s.family, s.w);
@@ -298,25 +302,26 @@ void drawNumeral(ArtImage& sym, int value) {
             }
     paintBevel(sym, digit, palFamily(FAM_BLUE, 4), palFamily(FAM_BLUE, 2), palFamily(FAM_BLUE, 1));
     paintOutline(sym, digit, palFamily(FAM_INK, 0));
-    // The seal below: a small red bar with a lit top and a mark of `value`
-    // gold dots, so the seal repeats the count.
+    // The seal below carries two cues a glance catches: its colour names the
+    // group of three (1..3 red, 4..6 green, 7..9 orange) and its width, with
+    // one, two or three big ivory studs, the place in the group.
+    static const int SEAL_FAMILY[3] = {FAM_RED, FAM_GREEN, FAM_ORANGE};
+    int family = SEAL_FAMILY[(value - 1) / 3];
+    int studs = (value - 1) % 3 + 1;
+    int half = 1 + 2 * studs;  // the seal spans 8 - half .. 7 + half
     Mask seal(SYM_W, SYM_H);
-    maskRect(seal, 4, 17, 11, 20);
-    paintFlat(sym, seal, palFamily(FAM_RED, 2));
-    paintOutline(sym, seal, palFamily(FAM_RED, 0));
-    for (int x = 4; x <= 11; ++x) {
-        sym.at(x, 17) = palFamily(FAM_RED, 4);
-        sym.at(x, 20) = palFamily(FAM_RED, 1);
+    maskRect(seal, 8 - half, 17, 7 + half, 21);
+    paintFlat(sym, seal, palFamily(family, 2));
+    paintOutline(sym, seal, palFamily(family, 0));
+    for (int x = 8 - half; x <= 7 + half; ++x) {
+        sym.at(x, 17) = palFamily(family, 4);
+        sym.at(x, 21) = palFamily(family, 1);
     }
-    int bars = value;
-    int perRow = bars > 4 ? (bars + 1) / 2 : bars;
-    for (int i = 0; i < bars; ++i) {
-        int row = i < perRow ? 0 : 1;
-        int inRow = row == 0 ? perRow : bars - perRow;
-        int k = row == 0 ? i : i - perRow;
-        int x0 = 8 - inRow + k * 2;
-        int y = bars > 4 ? 18 + row : 19;
-        sym.at(x0, y) = palFamily(FAM_GOLD, 5);
+    for (int i = 0; i < studs; ++i) {
+        int x = 7 - 2 * (studs - 1) + 4 * i;
+        sym.at(x, 18) = 15;
+        sym.at(x + 1, 18) = sym.at(x, 19) = bone(13);
+        sym.at(x + 1, 19) = bone(10);
     }
 }
 
