@@ -329,6 +329,56 @@ TEST_F(BuiltInLevels, DifficultyRisesThroughTheLockedLevels) {
     }
 }
 
+// The finale is the hardest level of all by the figure the check prints.
+TEST_F(BuiltInLevels, TheLastLevelIsTheHardest) {
+    ASSERT_GE(set.levels.size(), 28u);
+    int last = static_cast<int>(set.levels.size()) - 1;
+    int finale = difficultyPercent(checkLevel(set, last, CHECK_PLAYOUTS, CHECK_SEED));
+    for (int i = 0; i < last; ++i)
+        EXPECT_LT(difficultyPercent(checkLevel(set, i, CHECK_PLAYOUTS, CHECK_SEED)), finale) << "level " << i + 1;
+}
+
+// The cells a layout fills (tiles, gates and walls), seen as it is or
+// mirrored left to right and top to bottom.
+std::set<int> filledCells(const LevelRecord& r, bool mirrorColumns, bool mirrorRows) {
+    std::set<int> cells;
+    for (int column = 0; column < BOARD_COLUMNS; ++column)
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            if (r.layout[cellIndex(column, row)] == EMPTY) continue;
+            int c = mirrorColumns ? BOARD_COLUMNS - 1 - column : column;
+            int w = mirrorRows ? BOARD_ROWS - 1 - row : row;
+            cells.insert(cellIndex(c, w));
+        }
+    return cells;
+}
+
+double sharedShare(const std::set<int>& a, const std::set<int>& b) {
+    size_t both = 0;
+    for (int cell : a) both += b.count(cell);
+    return static_cast<double>(both) / static_cast<double>(a.size() + b.size() - both);
+}
+
+// Every figure is its own: no layout covers nearly the cells of another,
+// even mirrored; fewer than half are mirror-symmetric both ways; and the
+// late levels leave enough cells empty for their figures to read.
+TEST_F(BuiltInLevels, EveryLayoutIsAFigureOfItsOwn) {
+    ASSERT_GE(set.levels.size(), 27u);
+    int symmetricBothWays = 0;
+    for (size_t a = 0; a < set.levels.size(); ++a) {
+        std::set<int> cells = filledCells(set.levels[a], false, false);
+        if (cells == filledCells(set.levels[a], true, false) && cells == filledCells(set.levels[a], false, true))
+            ++symmetricBothWays;
+        if (a >= 18) {
+            EXPECT_LE(cells.size(), 63u) << "level " << a + 1 << " fills too much of the board";
+        }
+        for (size_t b = a + 1; b < set.levels.size(); ++b)
+            for (int mirror = 0; mirror < 4; ++mirror)
+                EXPECT_LT(sharedShare(cells, filledCells(set.levels[b], mirror & 1, mirror & 2)), 0.8)
+                    << "levels " << a + 1 << " and " << b + 1;
+    }
+    EXPECT_LT(symmetricBothWays * 2, static_cast<int>(set.levels.size()));
+}
+
 // ---- The command -------------------------------------------------------------
 
 const std::string levelsCommand = std::string(PAIRPIX_BUILD_DIR) + "/tools/levels/pairpix-levels";

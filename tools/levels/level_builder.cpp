@@ -164,9 +164,10 @@ namespace {
 
 // The share of random games that should get stuck on level `number`: none
 // on the first level, rising evenly to two in three on the last locked one;
-// the three example levels after it are moderate.
+// of the three levels after it two are moderate examples to copy, and the
+// last, the finale, is the hardest of all.
 double targetStuckShare(int number) {
-    static const double examples[] = {0.25, 0.3, 0.35};  // levels 28, 29, 30
+    static const double examples[] = {0.3, 0.4, 0.8};  // levels 28, 29, 30
     if (number > LOCKED_LEVELS && number - LOCKED_LEVELS <= 3) return examples[number - LOCKED_LEVELS - 1];
     double progress = std::clamp((number - 1) / static_cast<double>(LOCKED_LEVELS - 1), 0.0, 1.0);
     return MAX_TARGET_STUCK * progress;
