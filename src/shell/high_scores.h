@@ -35,7 +35,9 @@ constexpr uint8_t HIGH_SCORE_NAME_COLOUR = 14;
 constexpr uint8_t HIGH_SCORE_SCORE_COLOUR = 2;
 constexpr uint8_t HIGH_SCORE_SECOND_COLOUR = 123;
 constexpr uint8_t NAME_ENTRY_COLOUR = 2;
-constexpr uint8_t NAME_ENTRY_SECOND_COLOUR = 7;
+// A name is typed in gold on black, as every entry field of the game is
+// drawn: the table's place colour behind it would leave the name too faint.
+constexpr uint8_t NAME_ENTRY_SECOND_COLOUR = 0;
 
 struct HighScoreTable {
     int32_t scores[HIGH_SCORE_COUNT];

@@ -21,6 +21,8 @@
 #include "levels/panel_layout.h"
 #include "platform/host.h"
 #include "resources/z_archive.h"
+#include "shell/high_scores.h"
+#include "ui/dialog.h"
 
 namespace {
 
@@ -127,24 +129,50 @@ TEST_F(ArtArchive, GamePaletteKeepsItsFixedRoles) {
     EXPECT_LT(luminance(pal, 123) + 20, luminance(pal, 159));
     EXPECT_LT(luminance(pal, 127) + 20, luminance(pal, 156));
     EXPECT_LT(luminance(pal, 126) + 20, luminance(pal, 166));
-    // Text on its backgrounds: numbers on 0, dialog text on 182, flip back side on 0.
-    EXPECT_GT(luminance(pal, 223) - luminance(pal, 0), 35);
-    EXPECT_GT(luminance(pal, 223) - luminance(pal, 182), 30);
-    EXPECT_GT(luminance(pal, 224) - luminance(pal, 0), 15);
+    EXPECT_GT(luminance(pal, 224) - luminance(pal, 0), 15) << "flip back side on 0";
     EXPECT_GT(std::abs(luminance(pal, 226) - luminance(pal, 182)), 20) << "dialog outline visible";
     EXPECT_GT(luminance(pal, 14) - luminance(pal, 0), 40) << "slot marks visible on dark shades";
-    // The score table writes on its cells' colour 123: the title (10), names
-    // (14) and scores (2) stand out clearly, the place numbers (7) less so,
-    // and a name being typed (2) reads on its field (7).
-    for (int colour : {2, 10, 14}) EXPECT_GT(luminance(pal, colour) - luminance(pal, 123), 25) << "colour " << colour;
-    EXPECT_GT(luminance(pal, 7) - luminance(pal, 123), 12);
-    EXPECT_GT(luminance(pal, 2) - luminance(pal, 7), 12) << "name entry";
     // The path dot stands out from the marker it is drawn on.
     Loaded marker = load(PATH_MARKER_ENTRY, PATH_MARKER_SLOT_SIZE);
     ASSERT_GT(marker.result, 0);
     ASSERT_GT(marker.width, 2);
     ASSERT_GT(marker.height, 2);
     EXPECT_GT(std::abs(luminance(pal, 172) - luminance(pal, marker.at(2, 2))), 15);
+}
+
+// Relative luminance of a 6-bit palette colour, from its linear light.
+double relativeLuminance(const std::vector<uint8_t>& pal, int i) {
+    double linear[3];
+    for (int c = 0; c < 3; ++c) {
+        double v = pal[size_t(i) * 3 + c] / 63.0;
+        linear[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+}
+
+double contrastRatio(const std::vector<uint8_t>& pal, int a, int b) {
+    double la = relativeLuminance(pal, a), lb = relativeLuminance(pal, b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text the game writes in the game palette reads on what it stands
+// on: at least 4.5 : 1.
+TEST_F(ArtArchive, EveryTextStandsOutFromItsBackground) {
+    std::vector<uint8_t> pal = load(GAME_PALETTE_ENTRY, REMOVAL_FRAME_SLOT_SIZE).palette;
+    struct TextPair {
+        const char* what;
+        int text, background;
+    };
+    const TextPair pairs[] = {
+        {"number fields and passwords", ENTRY_FRONT_COLOUR, 0},
+        {"dialog text", BOX_TEXT_COLOUR, BOX_COLOUR},
+        {"score table title", TOP_TWENTY_TITLE_COLOUR, HIGH_SCORE_SECOND_COLOUR},
+        {"score table places", HIGH_SCORE_PLACE_COLOUR, HIGH_SCORE_SECOND_COLOUR},
+        {"score table names", HIGH_SCORE_NAME_COLOUR, HIGH_SCORE_SECOND_COLOUR},
+        {"score table scores", HIGH_SCORE_SCORE_COLOUR, HIGH_SCORE_SECOND_COLOUR},
+        {"name being typed", NAME_ENTRY_COLOUR, NAME_ENTRY_SECOND_COLOUR},
+    };
+    for (const TextPair& p : pairs) EXPECT_GE(contrastRatio(pal, p.text, p.background), 4.5) << p.what;
 }
 
 TEST_F(ArtArchive, EveryScreenButTheTitleUsesTheGamePalette) {

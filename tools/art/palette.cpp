@@ -7,8 +7,8 @@
 //   index     role                                   colours
 //   -------   ------------------------------------   ------------------------------
 //   0         separators, number-field background    black
-//   1..15     the classic text colours but for the   2 gold (scores), 7 muted ice
-//             four the score table writes in (2, 7,  blue (places, name field),
+//   1..15     the classic text colours but for the   2 gold (scores, the name being
+//             four the score table writes in (2, 7,  typed), 7 muted ice blue (places),
 //             10, 14); 12 is the title lettering,    10 bright gold (title), 12 light
 //             14 also the editor's slot marks, 15    red (title lettering), 14 pale
 //             banner text                            ice (names, slot marks), 15 white
@@ -78,12 +78,13 @@ void putList(Palette8& pal, int first, const Rgb* colours, int count) {
 }
 
 // The classic sixteen, but for the four the score table writes in: 10 its
-// title in bright gold, 7 the place numbers in a muted ice blue (also the
-// field a new name is typed on), 14 the names in pale ice and 2 the scores
-// (and the name being typed) in gold, all on the table's slate cells.
+// title in bright gold, 7 the place numbers in a muted ice blue, 14 the
+// names in pale ice and 2 the scores in gold, all on the table's slate
+// cells, each at least 4.5 : 1 against them; a name is typed in the gold on
+// black.
 const Rgb TEXT_COLOURS[16] = {
     {0, 0, 0},       {0, 0, 170},     {244, 194, 76}, {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {98, 136, 192},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {128, 168, 220},
     {85, 85, 85},    {85, 85, 255},   {255, 228, 132}, {85, 255, 255},
     {255, 85, 85},   {255, 85, 255},  {214, 230, 252}, {255, 255, 255},
 };

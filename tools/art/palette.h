@@ -5,8 +5,8 @@
 //
 // Ranges:
 //   0..15     the sixteen classic text colours, but for the score table's
-//             four: 2 gold (scores), 7 muted ice blue (place numbers, the
-//             name field), 10 bright gold (its title), 14 pale ice (names,
+//             four: 2 gold (scores, the name being typed), 7 muted ice
+//             blue (place numbers), 10 bright gold (its title), 14 pale ice (names,
 //             editor slot marks); 0 black, 12 light red = title lettering,
 //             15 white = banners
 //   16..31    tile body: bone/ivory, 16 steps from deep shadow to highlight
