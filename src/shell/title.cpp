@@ -66,8 +66,18 @@ uint8_t* reserveWorkBitmap(WorkSpace& space, int32_t bytes) {
 
 constexpr int HUE_CIRCLE = 360;
 
+// The lettering's hue walks at random: each change moves it by 2 to 6
+// degrees one way or the other, so that it shimmers round the colour circle
+// instead of flashing from one hue to any other.
+constexpr int HUE_STEP_LEAST = 2, HUE_STEP_SPREAD = 5;
+int letteringHue = 0;
+
 void randomLetteringColour() {
-    DacColour colour = letteringColourOfHue(nextRandom() % HUE_CIRCLE);
+    int draw = nextRandom();
+    int step = HUE_STEP_LEAST + draw % HUE_STEP_SPREAD;
+    if (draw / HUE_STEP_SPREAD % 2) step = -step;
+    letteringHue = (letteringHue + step + HUE_CIRCLE) % HUE_CIRCLE;
+    DacColour colour = letteringColourOfHue(letteringHue);
     setDacEntry(colour.red, colour.green, colour.blue, TITLE_LETTERING_COLOUR);
 }
 
@@ -148,6 +158,7 @@ void runTitleSequence() {
     }
 
     discardWaitingKeys();
+    letteringHue = static_cast<int>(nextRandom() % HUE_CIRCLE);
     for (;;) {
         if (!scrollBanner(work, work.banners[0], FIRST_BANNER_END_X)) return;
         if (!scrollBanner(work, work.banners[1], SECOND_BANNER_END_X)) return;

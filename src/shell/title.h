@@ -18,8 +18,9 @@ constexpr int TITLE_SECOND_BANNER_ENTRY = 76;
 constexpr uint8_t TITLE_LETTERING_COLOUR = 12;
 void runTitleSequence();
 
-// The lettering's colour changes at every step of the title to a random hue
-// but keeps one brightness (luma 0.299 R + 0.587 G + 0.114 B of
+// The lettering's colour changes twice at every step of the title, its hue
+// taking a small random step from the last (a random walk from a random
+// start), and keeps one brightness (luma 0.299 R + 0.587 G + 0.114 B of
 // LETTERING_LUMA on the DAC's 0..63), so that it shimmers and never flashes
 // between dark and light. The colour of a hue 0..359 (0 red, 120 green,
 // 240 blue; others taken modulo 360): as saturated as that brightness allows.

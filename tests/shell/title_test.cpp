@@ -129,17 +129,18 @@ TEST(LetteringColour, EveryHueKeepsTheOneBrightnessAndItsHue) {
 }
 
 // Shots while the banners run: the lettering (the fixture overlay sets its
-// top-left pixel) changes colour from step to step, round the whole colour
-// circle, and its brightness stays put.
+// top-left pixel) keeps its brightness and changes colour from step to
+// step by small moves of its hue, never a jump across the colour circle,
+// while over the run the hue travels on.
 TEST_F(TitleTest, TitleLetteringShimmersAtOneBrightness) {
     writeFixtureArchive();
-    constexpr int SHOTS = 30;
+    constexpr int SHOTS = 60;
     std::string script = "wait 1000\n";
     for (int i = 0; i < SHOTS; i++) script += "shot title" + std::to_string(i) + ".png\nwait 31\n";
     installScriptFromNow(script + "key space\n");
     runTitleSequence();
     std::vector<std::vector<int>> colours;
-    double lowestHue = 360, highestHue = -1;
+    std::vector<double> hues;
     for (int i = 0; i < SHOTS; i++) {
         std::string shot = "title" + std::to_string(i) + ".png";
         int width = 0, height = 0, components = 0;
@@ -152,14 +153,19 @@ TEST_F(TitleTest, TitleLetteringShimmersAtOneBrightness) {
         colours.push_back({p[0], p[1], p[2]});
         stbi_image_free(rgb);
         EXPECT_NEAR(lumaOf(red, green, blue), LETTERING_LUMA, 1.0) << shot;
-        double hue = hueOf(red, green, blue);
-        lowestHue = std::min(lowestHue, hue);
-        highestHue = std::max(highestHue, hue);
+        hues.push_back(hueOf(red, green, blue));
     }
     int changes = 0;
-    for (int i = 1; i < SHOTS; i++) changes += colours[i] != colours[i - 1];
-    EXPECT_GE(changes, SHOTS * 3 / 4);
-    EXPECT_GE(highestHue - lowestHue, 240.0);
+    double travelled = 0;
+    for (int i = 1; i < SHOTS; i++) {
+        changes += colours[i] != colours[i - 1];
+        // Two steps of at most 6 degrees between shots, and what rounding
+        // to the DAC's levels adds.
+        EXPECT_LE(hueDistance(hues[i], hues[i - 1]), 16.0) << "shot " << i;
+        travelled += hueDistance(hues[i], hues[i - 1]);
+    }
+    EXPECT_GE(changes, SHOTS / 2);
+    EXPECT_GE(travelled, 60.0);
 }
 
 TEST_F(TitleTest, TitleWithoutItsPictureOnlyDarkens) {

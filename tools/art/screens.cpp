@@ -195,8 +195,9 @@ namespace {
 //   15 white banner text; 16..47 sky, deep night blue (16) .. glowing rose
 //   at the horizon (47); 48..63 sun, deep orange .. white-hot; 64..79 far
 //   hills, dark .. light violet; 80..95 the lake, deep night blue .. the
-//   rose of the horizon mirrored; 96..111 the lettering's gold, dark ..
-//   light; 112..127 tile bone, dark .. light; 128..135 free; 136..143
+//   rose of the horizon mirrored; 96..111 the ribbon's gold, dark ..
+//   light; 112..127 tile bone, dark .. light; 128..133 the name's slate
+//   depth and silver rim, dark .. light; 136..143
 //   stars; 160..247 the game palette's entries 16..103 (tile body and the
 //   symbols' colour families), so that the tiles standing in the lake are
 //   the faces of the game; others black.
@@ -206,6 +207,7 @@ constexpr int T_HILL = 64;
 constexpr int T_WATER = 80;
 constexpr int T_GOLD = 96;
 constexpr int T_BONE = 112;
+constexpr int T_SILVER = 128;          // the name's rim and depth, 6 steps
 constexpr int T_STAR = 136;
 constexpr int T_FACES = 160;            // game palette 16..103 from here
 constexpr int FACE_COLOURS_FIRST = 16;
@@ -244,6 +246,7 @@ void buildTitlePalette(Palette8& pal) {
     for (int i = FACE_COLOURS_FIRST; i <= FACE_COLOURS_LAST; ++i)
         for (int c = 0; c < 3; ++c) pal[size_t(T_FACES + i - FACE_COLOURS_FIRST) * 3 + c] = game[size_t(i) * 3 + c];
     putRamp(pal, T_STAR, 8, {90, 90, 140}, {255, 255, 255});
+    putRamp(pal, T_SILVER, 6, {22, 24, 40}, {236, 238, 248});
 }
 
 void drawSky(ArtImage& image) {
@@ -388,14 +391,98 @@ void drawTitleTile(ArtImage& image, int x, int y, int code) {
 }
 
 // The letters of the title as a mask, 207 x 49, the name centred.
+// The title's name, lettered for it: a geometric face 38 pixels tall with
+// strokes 8 wide, round bowls and clean diagonals, measured on a 4 x 4 grid
+// per pixel and set where more than half of a pixel is covered.
+constexpr int NAME_HEIGHT = 38;
+constexpr double NAME_STROKE = 8.0;
+
+// A glyph as the union of shapes; x and y in pixels from its top left.
+struct GlyphShape {
+    enum Kind { BAR, BOWL } kind;
+    double x0, y0, x1, y1;  // BAR: the middle line from (x0, y0) to (x1, y1), flat ends
+                            // BOWL: the right half of a ring round (x0, y0), outer radius x1
+};
+
+struct NameGlyph {
+    double width;
+    std::vector<GlyphShape> shapes;
+};
+
+bool insideBar(const GlyphShape& g, double x, double y) {
+    double dx = g.x1 - g.x0, dy = g.y1 - g.y0, length = std::sqrt(dx * dx + dy * dy);
+    double along = ((x - g.x0) * dx + (y - g.y0) * dy) / length;
+    double across = ((x - g.x0) * dy - (y - g.y0) * dx) / length;
+    return along >= 0 && along <= length && std::fabs(across) <= NAME_STROKE / 2;
+}
+
+bool insideBowl(const GlyphShape& g, double x, double y) {
+    double d = std::hypot(x - g.x0, y - g.y0);
+    return x >= g.x0 && d <= g.x1 && d >= g.x1 - NAME_STROKE;
+}
+
+bool insideGlyph(const NameGlyph& glyph, double x, double y) {
+    if (y < 0 || y > NAME_HEIGHT || x < 0 || x > glyph.width) return false;
+    for (const GlyphShape& g : glyph.shapes)
+        if (g.kind == GlyphShape::BAR ? insideBar(g, x, y) : insideBowl(g, x, y)) return true;
+    return false;
+}
+
+// P and R share the stem and the bowl: 23 pixels tall, its arcs round the
+// point 11.5 below the top.
+std::vector<GlyphShape> stemAndBowl(double width) {
+    const double h = NAME_STROKE / 2, r = 11.5, cx = width - r;
+    return {{GlyphShape::BAR, h, 0, h, NAME_HEIGHT},
+            {GlyphShape::BAR, 0, h, cx, h},
+            {GlyphShape::BAR, 0, 2 * r - h, cx, 2 * r - h},
+            {GlyphShape::BOWL, cx, r, r, 0}};
+}
+
+NameGlyph nameGlyph(char c) {
+    const double h = NAME_STROKE / 2, H = NAME_HEIGHT;
+    switch (c) {
+        case 'P': return {26, stemAndBowl(26)};
+        case 'R': {
+            NameGlyph g{28, stemAndBowl(27)};
+            g.shapes.push_back({GlyphShape::BAR, 12, 17, 28 - h * 0.7, H + 2});
+            return g;
+        }
+        case 'I': return {8, {{GlyphShape::BAR, h, 0, h, H}}};
+        case 'A':
+            return {32,
+                    {{GlyphShape::BAR, 16, -3, 3, H + 3},
+                     {GlyphShape::BAR, 16, -3, 29, H + 3},
+                     {GlyphShape::BAR, 10, 0, 22, 0},
+                     {GlyphShape::BAR, 8, 27, 24, 27}}};
+        default:  // 'X'
+            return {30, {{GlyphShape::BAR, 3, -3, 27, H + 3}, {GlyphShape::BAR, 27, -3, 3, H + 3}}};
+    }
+}
+
 ArtImage titleMask() {
-    ArtImage text = displayTextMask("PAIRPIX", 5, 6, 6);
+    const char* name = "PAIRPIX";
+    const int gap = 6;
+    std::vector<NameGlyph> glyphs;
+    double total = 0;
+    for (const char* c = name; *c; ++c) {
+        glyphs.push_back(nameGlyph(*c));
+        total += glyphs.back().width + (c[1] ? gap : 0);
+    }
     ArtImage mask(207, 49, 0);
-    int ox = (mask.width - text.width) / 2 - 2;
-    int oy = 2;
-    for (int y = 0; y < text.height; ++y)
-        for (int x = 0; x < text.width; ++x)
-            if (text.at(x, y)) mask.at(ox + x, oy + y) = 1;
+    // Room for the rim, the outline and the depth below and to the right.
+    double x = std::floor((mask.width - total) / 2) - 3;
+    const int top = 2;
+    for (const NameGlyph& glyph : glyphs) {
+        for (int py = 0; py < NAME_HEIGHT; ++py)
+            for (int px = int(x); px <= int(x + glyph.width) + 1; ++px) {
+                int covered = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        covered += insideGlyph(glyph, px + (sx + 0.5) / 4 - x, py + (sy + 0.5) / 4);
+                if (covered > 8 && mask.inside(px, top + py)) mask.at(px, top + py) = 1;
+            }
+        x += glyph.width + gap;
+    }
     return mask;
 }
 
@@ -415,19 +502,21 @@ ArtImage makeTitlePicture(Palette8& titlePalette) {
     drawTitleTile(image, 244, 127, 27);
     drawTitleTile(image, 270, 134, 27);
     drawBannerRibbon(image);
-    // The name: a deep gold extrusion, a black outline and a lit gold face;
-    // the overlay of entry 74 covers the face inside its one-pixel rim.
+    // The name: a slate depth that darkens away from the letters, a black
+    // outline and a silver rim, lit at the top left, round the face that
+    // the overlay of entry 74 colours; neutral greys go with every hue the
+    // face takes.
     ArtImage mask = titleMask();
     ArtImage outline = growMask(mask, 1);
     const int lx = 56, ly = 6;
-    for (int d = 6; d >= 1; --d) stampMask(image, outline, lx + d, ly + d, uint8_t(T_GOLD + 1 + d / 2));
+    for (int d = 5; d >= 1; --d) stampMask(image, outline, lx + d, ly + d, uint8_t(T_SILVER + 3 - (d + 1) / 2));
     stampMask(image, outline, lx, ly, 0);
-    stampMask(image, mask, lx, ly, T_GOLD + 15);
-    ArtImage inner(mask.width, mask.height, 0);
+    stampMask(image, mask, lx, ly, T_SILVER + 5);
+    ArtImage lower(mask.width, mask.height, 0);
     for (int y = 1; y < mask.height - 1; ++y)
         for (int x = 1; x < mask.width - 1; ++x)
-            if (mask.at(x, y) && mask.at(x + 1, y) && mask.at(x, y + 1)) inner.at(x, y) = 1;
-    stampMask(image, inner, lx, ly, T_GOLD + 11);
+            if (mask.at(x, y) && (!mask.at(x + 1, y) || !mask.at(x, y + 1))) lower.at(x, y) = 1;
+    stampMask(image, lower, lx, ly, T_SILVER + 3);
     return image;
 }
 
