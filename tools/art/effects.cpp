@@ -7,7 +7,7 @@
 //   92 auto pairs     gold lightning bolt
 //   93 pick any pair  two small tiles with green centres
 //   94 buy time       hourglass (blue frame, gold sand)
-//   95 lift specials  red arrow rising over a stone wall
+//   95 lift specials  two red arrows rising under the wall's stone blocks
 //
 // Path marker, 5 x 5, drawn opaque and overlapping every pixel along a
 // segment: its edge rows and columns carry the cross-section of the line
@@ -50,9 +50,9 @@ const char* const PIP_PAIR[8] = {".......", "www.www", "wgw.wgw", "wgw.wgw", "wg
                                  "......."};
 const char* const PIP_HOURGLASS[8] = {"wwwwwww", ".s...s.", "..sgs..", "...g...", "...s...", "..sgs..",
                                       ".sgggs.", "ddddddd"};
-// A wall lifted off the ground by an upward arrow.
-const char* const PIP_LIFT[8] = {"sssssss", "ttutttu", "uuuuuuu", "...a...", "..aba..", ".aabaa.", "...b...",
-                                 "ggggggg"};
+// The wall tile's stone blocks with two red arrows rising under them.
+const char* const PIP_LIFT[8] = {"sssusss", "tttuttv", "uuuuuuu", "susssus", "tuttttu", ".b...b.", "bab.bab",
+                                 ".a...a."};
 
 // ---- Noise for the burst -----------------------------------------------------------
 
@@ -174,9 +174,9 @@ ArtImage makeCounterPip(int button) {
                            {'g', palFamily(FAM_GREEN, 3)}};
     const Legend glass[] = {{'w', palFamily(FAM_BLUE, 4)}, {'d', palFamily(FAM_BLUE, 2)},
                             {'s', palFamily(FAM_SKY, 4)}, {'g', palFamily(FAM_GOLD, 4)}};
-    const Legend lift[] = {{'a', palFamily(FAM_GREEN, 3)},       {'b', palFamily(FAM_GREEN, 5)},
+    const Legend lift[] = {{'a', palFamily(FAM_RED, 2)},          {'b', palFamily(FAM_RED, 4)},
                            {'s', uint8_t(PAL_STONE_FIRST + 7)}, {'t', uint8_t(PAL_STONE_FIRST + 5)},
-                           {'u', uint8_t(PAL_STONE_FIRST + 2)}, {'g', palFamily(FAM_BROWN, 1)}};
+                           {'u', uint8_t(PAL_STONE_FIRST + 1)}, {'v', uint8_t(PAL_STONE_FIRST + 3)}};
     switch (button) {
         case 0: return fromTemplate(PIP_BOLT, 7, 8, bolt, 3);
         case 1: return fromTemplate(PIP_PAIR, 7, 8, pair, 3);

@@ -67,21 +67,22 @@ const char* const GLASS_ROWS[] = {
 };
 const SpriteKey GLASS_KEY[] = {{'i', palFamily(FAM_BLUE, 1)}, {'y', palFamily(FAM_GOLD, 2)}, {0, 0}};
 
-// A stretch of brick wall lifted off the ground by an upward arrow: the
-// walls and gates leave the board for a while.
+// The wall tile's own stone blocks, two courses of them, with two red
+// arrows rising under them: the walls and gates leave the board for a
+// while (the time shows in red meanwhile).
 const char* const LIFT_ROWS[] = {
-    ".hhhhhhh.",
-    ".bbbmbbb.",
+    ".hhhmhhh.",
+    ".bbbmbbs.",
     ".mmmmmmm.",
-    ".bmbbbmb.",
-    ".........",
-    "....A....",
-    "...aAa...",
-    "..aaAaa..",
+    ".hmhhhmh.",
+    ".bmbbbms.",
+    "..A...A..",
+    ".aAa.aAa.",
+    "..a...a..",
 };
-const SpriteKey LIFT_KEY[] = {{'h', PAL_STONE_FIRST + 6}, {'b', PAL_STONE_FIRST + 3}, {'m', PAL_STONE_FIRST + 0},
-                              {'a', palFamily(FAM_GREEN, 2)}, {'A', palFamily(FAM_GREEN, 4)},
-                              {'d', palShade(20)},           {0, 0}};
+const SpriteKey LIFT_KEY[] = {{'h', PAL_STONE_FIRST + 6}, {'b', PAL_STONE_FIRST + 4}, {'s', PAL_STONE_FIRST + 3},
+                              {'m', PAL_STONE_FIRST + 1}, {'a', palFamily(FAM_RED, 1)}, {'A', palFamily(FAM_RED, 3)},
+                              {0, 0}};
 
 struct Symbol {
     const char* const* rows;
@@ -102,16 +103,18 @@ const Symbol POWER_SYMBOLS[4] = {
 const char* const TILE_ROWS[] = {"bbbb", "bwwb", "bggb", "bggb", "bwwb", "bbbb"};
 const char* const GATE_ROWS[] = {"iiiii", "i.i.i", "i.i.i", "i.i.i", "i.i.i", "iiiii"};
 const SpriteKey GATE_KEY[] = {{'i', PAL_IRON_FIRST + 1}, {0, 0}};
-const char* const BACK2_ROWS[] = {"..a..a", ".aa.aa", "aaaaaa", ".aa.aa", "..a..a"};
-const char* const FORWARD2_ROWS[] = {"a..a..", "aa.aa.", "aaaaaa", "aa.aa.", "a..a.."};
-const char* const BACK1_ROWS[] = {"..a", ".aa", "aaa", ".aa", "..a"};
-const char* const FORWARD1_ROWS[] = {"a..", "aa.", "aaa", "aa.", "a.."};
-const SpriteKey ARROW_KEY[] = {{'a', PAL_SHADE_FIRST + 6}, {0, 0}};
+// The tile steps say what they do: an arrow back or on, and the step, 9 or 1.
+const char* const BACK9_ROWS[] = {"..a.nnn", ".aa.n.n", "aaa.nnn", ".aa...n", "..a.nn."};
+const char* const FORWARD9_ROWS[] = {"nnn.a..", "n.n.aa.", "nnn.aaa", "..n.aa.", "nn..a.."};
+const char* const BACK1_ROWS[] = {"..a..n", ".aa.nn", "aaa..n", ".aa..n", "..a..n"};
+const char* const FORWARD1_ROWS[] = {".n.a..", "nn.aa.", ".n.aaa", ".n.aa.", ".n.a.."};
+const SpriteKey ARROW_KEY[] = {{'a', PAL_SHADE_FIRST + 6}, {'n', PAL_DEEP_SHADOW}, {0, 0}};
 
 // Icons of the manager's labelled buttons, 5 x 5.
 const char* const PLUS_ROWS[] = {"..g..", "..g..", "ggggg", "..g..", "..g.."};
 const char* const PEN_ROWS[] = {"...pp", "..pp.", ".pp..", "yp...", "y...."};
-const char* const INSERT_ROWS[] = {"bbbb.", "....a", "..aaa", "....a", "bbbb."};
+// Insert: a new level (the green plus) pushed in between two others.
+const char* const INSERT_ROWS[] = {"bbbbb", "..g..", ".ggg.", "..g..", "bbbbb"};
 const char* const CROSS_ROWS[] = {"r...r", ".r.r.", "..r..", ".r.r.", "r...r"};
 const char* const RETURN_ROWS[] = {"..a..", ".aa..", "aaaaa", ".aa.a", "..a.a"};
 const char* const CHECK_ROWS[] = {"....g", "...gg", "g.gg.", "ggg..", ".g..."};
@@ -362,8 +365,8 @@ ArtImage makeEditorPanel() {
                                  {'g', palFamily(FAM_GREEN, 2)}, {0, 0}};
     const Symbol tileSymbols[6] = {
         {TILE_ROWS, 6, 4, tileKey},        {GATE_ROWS, 6, 5, GATE_KEY},
-        {BACK2_ROWS, 5, 6, ARROW_KEY},     {FORWARD2_ROWS, 5, 6, ARROW_KEY},
-        {BACK1_ROWS, 5, 3, ARROW_KEY},     {FORWARD1_ROWS, 5, 3, ARROW_KEY},
+        {BACK9_ROWS, 5, 7, ARROW_KEY},     {FORWARD9_ROWS, 5, 7, ARROW_KEY},
+        {BACK1_ROWS, 5, 6, ARROW_KEY},     {FORWARD1_ROWS, 5, 6, ARROW_KEY},
     };
     for (int k = 0; k < 6; ++k) drawSymbolButton(image, editorItem(EDITOR_TILE_FIRST_FACE + k).button, tileSymbols[k]);
     // The tool area, colour 0, in a well one pixel around it.
