@@ -1,24 +1,8 @@
-// Abstract art: plasma, curves flowing along a noise field, marbled paper
-// and spirograph curves.
+// Abstract art: curves flowing along a noise field, marbled paper and
+// spirograph curves.
 #include <algorithm>
 
 #include "pictures.h"
-
-Canvas makePlasma(int width, int height) {
-    float unit = height / 200.0f;
-    std::vector<ColourStop> stops = {{0, hex(0x200A60)}, {0.16f, hex(0xB0208A)}, {0.3f, hex(0xFF5A4A)},
-                                     {0.42f, hex(0xFFC040)}, {0.52f, hex(0xFFF6C8)}, {0.64f, hex(0x40D8C0)},
-                                     {0.8f, hex(0x1A6AD0)}};
-    return shadePixels(width, height, 1, [&](float x, float y) {
-        float u = x / unit, v = y / unit;
-        float wu = u + 30 * fbm(u / 90, v / 90, 221, 4), wv = v + 30 * fbm(u / 90 + 5, v / 90, 222, 4);
-        float value = std::sin(wu / 11) + std::sin(wv / 8 + wu / 19) + std::sin(std::hypot(wu - 160, wv - 100) / 7) +
-                      std::sin(std::hypot(wu - 20, wv - 180) / 13);
-        float t = value / 5 + 0.5f;
-        float shade = 0.9f + 0.1f * std::sin(value * 3);
-        return cyclicGradient(stops, t) * shade;
-    });
-}
 
 Canvas makeFlowingCurves(int width, int height) {
     Canvas canvas(width, height);

@@ -108,6 +108,38 @@ float rockLight(int x, int y, float depth, float slope, float size, uint32_t see
     return clamp01(0.5f + relief * 2.2f * size / 20.0f * fromLeft + crest * 0.6f);
 }
 
+// The slope of a skyline averaged over `radius` columns each side: a face
+// lit by it shades smoothly across, where the slope of single columns of a
+// rough line would streak it.
+std::vector<float> smoothSlopes(const std::vector<float>& top, int radius) {
+    int width = int(top.size());
+    std::vector<float> slopes(top.size());
+    for (int x = 0; x < width; x++) {
+        float left = top[size_t(std::max(x - radius, 0))], right = top[size_t(std::min(x + radius, width - 1))];
+        slopes[size_t(x)] = (right - left) / float(2 * radius);
+    }
+    return slopes;
+}
+
+// A spruce: a slender cone whose edge is cut into drooping tiers of
+// branches, filled row by row with soft edges, its foot at (x, baseY).
+void drawSpruce(Canvas& canvas, float x, float baseY, float height, Rgb colour, uint32_t seed) {
+    float top = baseY - height, w = height * 0.24f;
+    int tiers = 5 + int(hashLattice(int(x * 8), int(baseY), seed) % 3);
+    for (int y = int(std::floor(top)); y <= int(baseY); y++) {
+        float t = clamp01((y + 0.5f - top) / height);
+        float tier = std::fmod(t * tiers, 1.0f);
+        float half = w * std::pow(t, 0.85f) * (0.62f + 0.38f * tier);
+        half += 0.6f * noise2(y * 0.7f, x, seed);
+        if (t > 0.93f) half = std::min(half, w * 0.12f + 0.6f);  // the trunk
+        for (int px = int(std::floor(x - half - 1)); px <= int(x + half + 1); px++) {
+            float cover = clamp01(half + 0.5f - std::fabs(px + 0.5f - x));
+            float rowCover = clamp01(y + 1 - top);
+            blendPixel(canvas, px, y, colour, cover * rowCover);
+        }
+    }
+}
+
 }  // namespace
 
 Canvas makeAlpineDawn(int width, int height) {
@@ -218,9 +250,11 @@ Canvas makeDesertDunes(int width, int height) {
     softDisc(canvas, width * 0.2f, h * 0.14f, 8, hex(0xFFFFF4), 1, 1.5f);
     std::vector<float> mesas = ridgeLine(width, 51, 0.55f, h * 0.4f, h * 0.06f);
     for (int x = 0; x < width; x++) mesas[size_t(x)] = std::max(mesas[size_t(x)], h * 0.35f);
-    paintRange(canvas, mesas, [&](int x, int y, float depth, float slope) {
+    std::vector<float> mesaSlopes = smoothSlopes(mesas, 6);
+    paintRange(canvas, mesas, [&](int x, int y, float depth, float) {
         float band = 0.5f + 0.5f * std::sin(y * 0.9f + fbm(x / 20.0f, 0, 52, 2) * 3);
-        Rgb c = mix(hex(0xB07A60), hex(0xD8A080), band * 0.5f + clamp01(-slope) * 0.5f);
+        float face = clamp01(-mesaSlopes[size_t(x)] * 2) * std::exp(-depth / 12) + 0.3f * fbm(x / 14.0f, y / 9.0f, 55, 3);
+        Rgb c = mix(hex(0xB07A60), hex(0xD8A080), clamp01(band * 0.5f + face * 0.5f));
         return mix(c, hex(0xD8C8C0), 0.45f - clamp01(depth / 30) * 0.2f);
     });
     for (int layer = 0; layer < 5; layer++) {
@@ -246,42 +280,66 @@ Canvas makeDesertDunes(int width, int height) {
     return canvas;
 }
 
+// Sunrise in a spruce forest: the sun low at the upper right behind the
+// trees, ridges of spruces one behind the other fading into the mist, soft
+// beams of light falling through it, and a clearing of warm grass in front.
 Canvas makeMistyForest(int width, int height) {
     Canvas canvas(width, height);
-    float h = float(height);
-    paintSky(canvas, {{0, hex(0xA6C2B4)}, {0.6f, hex(0xDCE8D6)}, {1, hex(0xF0F2E0)}}, h * 0.8f);
-    addGlow(canvas, width * 0.62f, h * 0.2f, 60, hex(0xFFF4D0), 0.45f);
+    float h = float(height), unit = h / 200.0f;
+    float sunX = width * 0.7f, sunY = h * 0.3f;
+    paintSky(canvas, {{0, hex(0x3A6A84)}, {0.45f, hex(0x8CAEA4)}, {0.8f, hex(0xECCC92)}, {1, hex(0xF6D49A)}}, h * 0.6f);
+    addGlow(canvas, sunX, sunY, 34 * unit, hex(0xFFD88A), 0.6f);
+    softDisc(canvas, sunX, sunY, 9 * unit, hex(0xFFFCE8), 1, 2 * unit);
+    const Rgb mistNear = hex(0xD8DCC0), mistFar = hex(0xE8E0BC);
+    const int layers = 5;
     Rng rng(61);
-    const int layers = 6;
     for (int layer = 0; layer < layers; layer++) {
-        float depth = float(layer) / (layers - 1);  // 0 far, 1 near
-        Rgb fog = hex(0xC8DCC8);
-        Rgb tree = mix(mix(fog, hex(0x6A8A74), 0.5f), hex(0x0C2216), depth);
-        float ground = h * (0.45f + 0.1f * layer);
-        std::vector<float> floor = ridgeLine(width, 62 + uint64_t(layer), 0.45f, ground, h * 0.03f);
-        paintRange(canvas, floor, [&](int, int, float, float) { return tree; });
-        int count = 16 + 10 * layer;
+        float near = float(layer) / (layers - 1);  // 0 far, 1 near
+        Rgb tree = mix(mix(mistFar, hex(0x5E8478), 0.45f), hex(0x0E2A22), near * 0.85f + 0.15f);
+        float ground = h * (0.5f + 0.09f * layer);
+        std::vector<float> floor = ridgeLine(width, 62 + uint64_t(layer), 0.45f, ground, h * (0.02f + 0.01f * layer));
+        int count = 22 + 14 * layer;
         for (int i = 0; i < count; i++) {
-            float x = rng.uniform(-10, float(width) + 10);
-            float base = floor[size_t(std::clamp(int(x), 0, width - 1))] + 2;
-            float tall = (h * 0.22f + rng.uniform(0, h * 0.16f)) * (0.6f + 0.6f * depth);
-            drawFir(canvas, x, base, tall, mix(tree, fog, rng.uniform(0, 0.12f) * (1 - depth)));
+            float x = rng.uniform(-8, float(width) + 8);
+            float base = floor[size_t(std::clamp(int(x), 0, width - 1))] + 3 * unit;
+            float tall = h * (0.16f + rng.uniform(0, 0.14f)) * (0.55f + 0.7f * near);
+            Rgb c = mix(tree, mistFar, rng.uniform(0, 0.1f) * (1 - near));
+            drawSpruce(canvas, x, base, tall, c, 63 + uint32_t(layer));
         }
-        if (layer < layers - 1) {
-            for (int y = 0; y < height; y++) {
-                for (int x = 0; x < width; x++) {
-                    float mist = clamp01((y - ground + 30) / 50.0f) * (0.12f + 0.1f * fbm(x / 50.0f, y / 12.0f, 70 + uint32_t(layer), 3));
-                    canvas.at(x, y) = mix(canvas.at(x, y), fog, mist);
-                }
+        paintRange(canvas, floor, [&](int x, int y, float, float) {
+            return tree * (0.95f + 0.08f * fbm(x / 9.0f, y / 5.0f, 64, 2));
+        });
+        // Mist rising from the ground in front of this ridge, thicker far off.
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                float above = ground - y;
+                float band = std::exp(-std::fabs(above - 6 * unit) / (14 * unit));
+                float drift = 0.6f + 0.4f * fbm(x / (60 * unit), y / (10 * unit), 70 + uint32_t(layer), 4);
+                float mist = band * drift * (0.55f - 0.4f * near);
+                canvas.at(x, y) = mix(canvas.at(x, y), mix(mistFar, mistNear, near), clamp01(mist));
             }
         }
     }
+    // The clearing: grass lit from behind, long shadows of the trees on it.
+    std::vector<float> clearing = ridgeLine(width, 68, 0.35f, h * 0.9f, h * 0.025f);
+    paintRange(canvas, clearing, [&](int x, int y, float depth, float) {
+        float blades = 0.5f + 0.5f * fbm(x / 2.0f, y / 6.0f, 69, 3);
+        float shade = 0.5f + 0.5f * fbm(x / 40.0f + y / 30.0f, y / 12.0f, 71, 3);
+        Rgb grass = mix(hex(0x3E5A24), hex(0xB4B050), blades * shade);
+        return mix(grass, hex(0xF4DC98), 0.3f * std::exp(-depth / (4 * unit)));
+    });
+    // Beams from the sun: soft-sided, brightest near it, parting where the
+    // crowns would stand between.
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            float along = (x - width * 0.62f) * 0.8f + (y - h * 0.2f) * 0.6f;
-            float across = (x - width * 0.62f) * 0.6f - (y - h * 0.2f) * 0.8f;
-            float ray = clamp01(0.5f + 0.8f * noise2(across / 9.0f, 0.5f, 75)) * clamp01(1 - along / 260) * (along > -10 ? 1.0f : 0.0f);
-            canvas.at(x, y) = canvas.at(x, y) + hex(0xFFF0C0) * (0.22f * ray * ray);
+            float dx = x - sunX, dy = y - sunY;
+            float reach = std::hypot(dx, dy);
+            if (dy <= 0) continue;
+            float angle = std::atan2(dx, dy);
+            float beam = smoothstep(0.35f, 0.8f, 0.5f + 0.5f * noise2(angle * 14.0f, 0.5f, 75));
+            float fade = smoothstep(0.0f, 25 * unit, reach) * std::exp(-reach / (150 * unit));
+            float ground = smoothstep(h * 0.98f, h * 0.8f, float(y));
+            canvas.at(x, y) = canvas.at(x, y) + hex(0xFFE6A0) * (0.32f * beam * fade * ground);
         }
     }
     return canvas;
@@ -349,8 +407,9 @@ Canvas makeMoonlitNight(int width, int height) {
         }
     }
     std::vector<float> far = ridgeLine(width, 94, 0.55f, h * 0.6f, h * 0.08f);
-    paintRange(canvas, far, [&](int x, int y, float depth, float slope) {
-        float lit = clamp01(0.4f + slope * 0.5f + 0.2f * fbm(x / 8.0f, y / 8.0f, 95, 3));
+    std::vector<float> farSlopes = smoothSlopes(far, 6);
+    paintRange(canvas, far, [&](int x, int y, float depth, float) {
+        float lit = clamp01(0.4f + farSlopes[size_t(x)] * 1.2f + 0.25f * fbm(x / 12.0f, y / 9.0f, 95, 4));
         return mix(mix(hex(0x1A2A48), hex(0x46608A), lit * std::exp(-depth / 10)), hex(0x1C2C4C), clamp01(depth / 40));
     });
     std::vector<float> near = ridgeLine(width, 96, 0.5f, h * 0.68f, h * 0.05f);
@@ -424,42 +483,59 @@ Canvas makeAutumnValley(int width, int height) {
     return canvas;
 }
 
+// The northern lights over a snowy range: curtains of green light with
+// violet crowns hanging high in the starry sky, the peaks below them lit
+// green-white, a dark shore of spruces and the still lake mirroring all.
 Canvas makeAurora(int width, int height) {
     Canvas canvas(width, height);
     float h = float(height);
-    int shore = int(h * 0.76f);
-    paintSky(canvas, {{0, hex(0x02061A)}, {0.6f, hex(0x081E34)}, {1, hex(0x1A3A4A)}}, float(shore));
-    addStars(canvas, 260, float(shore), 111);
+    int shore = int(h * 0.74f);
+    paintSky(canvas, {{0, hex(0x030616)}, {0.55f, hex(0x0A1A30)}, {1, hex(0x16384A)}}, float(shore));
+    addStars(canvas, 300, float(shore), 111);
     for (int y = 0; y < shore; y++) {
         for (int x = 0; x < width; x++) {
             Rgb add;
-            for (int curtain = 0; curtain < 2; curtain++) {
-                float base = h * (0.42f + 0.1f * curtain) + h * 0.09f * std::sin(x / (60.0f + 30 * curtain) + curtain * 2.0f) + 14 * fbm(x / 50.0f, curtain, 112, 3);
+            for (int curtain = 0; curtain < 3; curtain++) {
+                // The lower edge of a curtain winds across the sky, high
+                // above the peaks; its rays rise from it and fade.
+                float u = x / float(width);
+                float base = h * (0.2f + 0.09f * curtain) + h * 0.07f * std::sin(u * (5.0f + curtain) + curtain * 1.9f) +
+                             h * 0.03f * fbm(u * 4, curtain * 3.0f, 112, 3);
                 float above = base - y;
-                if (above < -3) continue;
-                float fall = above < 0 ? clamp01(1 + above / 3) : std::exp(-above / (28.0f + 18 * curtain));
-                float rays = clamp01(0.35f + 0.9f * noise2(x / 3.5f + fbm(x / 80.0f, y / 200.0f, 113, 2) * 6, curtain * 5.0f, 114));
-                Rgb colour = mix(hex(0x3CFF8C), hex(0xB040D8), clamp01(above / 70));
-                add = add + colour * (fall * rays * (curtain ? 0.6f : 0.9f));
+                float edge = above < 0 ? std::exp(above / 2.0f) : 1.0f;
+                float fall = edge * std::exp(-std::max(above, 0.0f) / (h * (0.09f + 0.03f * curtain)));
+                float fold = 0.55f + 0.45f * std::sin(u * (23.0f + 7 * curtain) + 2 * fbm(u * 3, curtain, 113, 2));
+                float rays = clamp01(0.45f + 0.7f * noise2(x / 2.5f + 3 * fbm(u * 6, y / h, 114, 2), curtain * 7.0f, 115));
+                float glowAtEdge = 1 + 1.2f * std::exp(-std::max(above, 0.0f) / 3.0f);
+                Rgb colour = mix(hex(0x46FFA0), hex(0xB24CE0), smoothstep(h * 0.02f, h * 0.2f, above));
+                add = add + colour * (fall * fold * rays * glowAtEdge * (0.75f - 0.17f * curtain));
             }
-            canvas.at(x, y) = canvas.at(x, y) + add * 0.9f;
+            // A faint green airglow low over the range.
+            float low = smoothstep(h * 0.3f, h * 0.6f, float(y));
+            canvas.at(x, y) = canvas.at(x, y) + add * 0.8f + hex(0x0E3A2E) * (0.5f * low);
         }
     }
-    std::vector<float> peaks = ridgeLine(width, 115, 0.55f, h * 0.62f, h * 0.1f);
-    paintRange(canvas, peaks, [&](int x, int y, float depth, float slope) {
-        float lit = clamp01(0.5f - slope * 0.5f + 0.3f * fbm(x / 7.0f, y / 7.0f, 116, 3));
-        Rgb snow = mix(hex(0x1E3450), hex(0x9CD8C8), lit);
-        return mix(snow, hex(0x102030), clamp01(depth / 45) * 0.7f);
+    std::vector<float> peaks = ridgeLine(width, 118, 0.56f, h * 0.5f, h * 0.11f);
+    std::vector<float> peakSlopes = smoothSlopes(peaks, 2);
+    paintRange(canvas, peaks, [&](int x, int y, float depth, float) {
+        float light = rockLight(x, y, depth, peakSlopes[size_t(x)], 13, 116, -1);
+        float snowy = smoothstep(h * 0.66f, h * 0.55f, y + 10 * ridged(x / 13.0f, y / 18.2f, 116, 5) - 5);
+        Rgb rock = mix(hex(0x0C1626), hex(0x2A3E50), light);
+        Rgb snow = mix(hex(0x1E3C54), hex(0xB4F0DC), light);
+        Rgb c = mix(rock, snow, snowy);
+        return mix(c, hex(0x0E2434), clamp01(depth / (h * 0.3f)) * 0.5f);
     });
-    std::vector<float> shoreLine(size_t(width), float(shore) - 2);
-    paintRange(canvas, shoreLine, [&](int, int, float, float) { return hex(0x0A1620); });
-    reflect(canvas, shore, hex(0x061424), 0.3f, 117);
-    for (int y = shore; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            float ice = smoothstep(0.2f, 0.6f, fbm(x / 40.0f, y / 6.0f, 118, 4));
-            canvas.at(x, y) = mix(canvas.at(x, y), hex(0x5A7A90), ice * 0.45f);
-        }
+    std::vector<float> woods = ridgeLine(width, 119, 0.45f, h * 0.7f, h * 0.025f);
+    paintRange(canvas, woods, [&](int, int, float, float) { return hex(0x050C12); });
+    Rng rng(120);
+    for (int i = 0; i < 90; i++) {
+        float x = rng.uniform(-6, float(width) + 6);
+        float base = std::min(woods[size_t(std::clamp(int(x), 0, width - 1))] + rng.uniform(2, 6), float(shore));
+        drawSpruce(canvas, x, base, rng.uniform(8, 20), mix(hex(0x03080C), hex(0x0A1820), rng.uniform(0, 1)), 121);
     }
+    std::vector<float> shoreLine(size_t(width), float(shore) - 1);
+    paintRange(canvas, shoreLine, [&](int, int, float, float) { return hex(0x050C12); });
+    reflect(canvas, shore, hex(0x041220), 0.2f, 117);
     return canvas;
 }
 

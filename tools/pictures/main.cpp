@@ -45,7 +45,7 @@ const PicturePlan PLANS[PICTURE_COUNT] = {
     {"Rose window", makeRoseWindow, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Seahorse valley", makeSeahorseValley, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Mountain lake", makeMountainLake, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
-    {"Plasma", makePlasma, 640, 480, Z_KIND_TRUE_COLOUR, DITHER_NONE},
+    {"Balloon valley", makeBalloonValley, 640, 480, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Desert dunes", makeDesertDunes, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Star tiling", makeStarTiling, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
     {"Cumulus sky", makeCumulusSky, 320, 240, Z_KIND_TRUE_COLOUR, DITHER_NONE},

@@ -160,6 +160,7 @@ Canvas makeTulipFields(int width, int height);
 
 // sea_sky.cpp
 Canvas makeCumulusSky(int width, int height);
+Canvas makeBalloonValley(int width, int height);
 Canvas makeSunsetSea(int width, int height);
 Canvas makeStormySea(int width, int height);
 Canvas makeUnderwater(int width, int height);
@@ -181,7 +182,6 @@ Canvas makeTruchet(int width, int height);
 Canvas makeMandala(int width, int height);
 
 // abstract.cpp
-Canvas makePlasma(int width, int height);
 Canvas makeFlowingCurves(int width, int height);
 Canvas makeMarbledPaper(int width, int height);
 Canvas makeSpirograph(int width, int height);

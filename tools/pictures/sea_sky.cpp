@@ -1,5 +1,6 @@
-// Skies and seas: a summer sky of cumulus clouds, a sunset over the sea,
-// a storm at a lighthouse, and the light under the waves.
+// Skies and seas: a summer sky of cumulus clouds, hot-air balloons over a
+// valley, a sunset over the sea, a storm at a lighthouse, and the light
+// under the waves.
 #include <algorithm>
 
 #include "pictures.h"
@@ -94,7 +95,11 @@ Canvas makeSunsetSea(int width, int height) {
             sea = sea * (0.85f + 0.25f * wave);
             float dx = (x - sx) / (sr * (0.7f + 2.2f * depth));
             float path = std::exp(-dx * dx);
-            float sparkle = smoothstep(0.15f, 0.6f, noise2(x / 2.5f, (y - horizon) * persp * 0.3f, 143) + 0.35f * path);
+            // Glints lie along the wave crests, drawn on the sea's surface
+            // seen in perspective: long across, thin in depth.
+            float below = y - horizon + 1;
+            float glintX = (x - sx) / below * 4.0f, glintZ = 60.0f / below * 14.0f;
+            float sparkle = smoothstep(0.2f, 0.65f, noise2(glintX, glintZ, 143) + 0.3f * path);
             sea = sea + hex(0xFFD070) * (path * (0.25f + 0.9f * sparkle));
             canvas.at(x, y) = sea;
         }
@@ -233,6 +238,161 @@ Canvas makeUnderwater(int width, int height) {
         float bx = width * 0.2f + rng.uniform(-8, 8), by = rng.uniform(10, h * 0.75f);
         float r = rng.uniform(0.8f, 2.2f);
         softDisc(canvas, bx + std::sin(by / 8) * 3, by, r, hex(0xE8FFFF), 0.55f, 0.8f);
+    }
+    return canvas;
+}
+
+// ---- Balloons over a valley ----------------------------------------------------------
+
+namespace {
+
+struct Balloon {
+    float x, y, radius;     // centre of the round crown
+    Rgb colours[3];         // the gores' colours in turn
+    float haze;             // 0 near .. 1 lost in the distance
+};
+
+// The envelope's half width at height v (in radii from the crown's centre,
+// down positive): round above, narrowing to the mouth at v = 1.5; 0 outside.
+float envelopeHalfWidth(float v) {
+    if (v < -1 || v > 1.5f) return 0;
+    if (v <= 0.35f) return std::sqrt(std::max(0.0f, 1 - v * v));
+    float t = (v - 0.35f) / 1.15f;
+    float start = std::sqrt(1 - 0.35f * 0.35f);
+    return start + (0.2f - start) * (t * (2 - t));
+}
+
+void drawBalloon(Canvas& canvas, const Balloon& b, Rgb air) {
+    const int gores = 12;
+    int x0 = int(b.x - b.radius - 2), x1 = int(b.x + b.radius + 2);
+    int y0 = int(b.y - b.radius - 2), y1 = int(b.y + b.radius * 2.0f + 3);
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            float v = (y + 0.5f - b.y) / b.radius, u = (x + 0.5f - b.x) / b.radius;
+            float half = envelopeHalfWidth(v);
+            float cover = clamp01((half - std::fabs(u)) * b.radius + 0.5f);
+            if (cover <= 0) continue;
+            float across = clamp01(std::fabs(u) / std::max(half, 1e-3f)) * (u < 0 ? -1.0f : 1.0f);
+            float longitude = std::asin(std::clamp(across, -1.0f, 1.0f));  // -pi/2 .. pi/2 on the near side
+            float g = (longitude / PI + 0.5f) * gores;
+            int gore = int(std::floor(g));
+            Rgb c = b.colours[size_t(((gore % 3) + 3) % 3)];
+            float seam = smoothstep(0.08f, 0.0f, std::min(g - gore, gore + 1 - g));
+            // Lit from the upper left, a little shine, darker to the mouth.
+            float nz = std::sqrt(std::max(0.0f, 1 - across * across));
+            float light = clamp01(0.25f + 0.75f * (-0.55f * across + 0.75f * nz - 0.35f * std::min(v, 1.0f)));
+            c = c * (0.35f + 0.8f * light) * (1 - 0.35f * seam);
+            float shine = std::exp(-((across + 0.45f) * (across + 0.45f) + (v + 0.45f) * (v + 0.45f)) / 0.05f);
+            c = c + Rgb{1, 1, 1} * (0.3f * shine);
+            blendPixel(canvas, x, y, mix(c, air, b.haze), cover);
+        }
+    }
+    // The basket under the mouth on four cords.
+    float mouthY = b.y + 1.5f * b.radius, basketY = b.y + 1.85f * b.radius;
+    float mouthHalf = 0.2f * b.radius, basketHalf = 0.14f * b.radius;
+    Rgb cord = mix(hex(0x2A1C14), air, b.haze), wicker = mix(hex(0x8A5A2E), air, b.haze);
+    for (float side : {-1.0f, 1.0f}) {
+        for (float s = 0; s <= 1; s += 0.05f)
+            splat(canvas, b.x + side * lerp(mouthHalf, basketHalf, s), lerp(mouthY, basketY, s), cord, 0.8f);
+    }
+    float basketH = std::max(1.5f, 0.22f * b.radius);
+    fillPolygon(canvas, {{b.x - basketHalf, basketY}, {b.x + basketHalf, basketY},
+                         {b.x + basketHalf * 0.85f, basketY + basketH}, {b.x - basketHalf * 0.85f, basketY + basketH}}, wicker);
+    fillPolygon(canvas, {{b.x - basketHalf, basketY}, {b.x + basketHalf, basketY},
+                         {b.x + basketHalf, basketY + basketH * 0.25f}, {b.x - basketHalf, basketY + basketH * 0.25f}},
+                mix(hex(0x4A2E18), air, b.haze));
+}
+
+}  // namespace
+
+// Hot-air balloons rising on a clear morning over a green valley: far blue
+// ridges, a winding river through fields and woods, and balloons of striped
+// gores near and far, the farthest pale in the haze.
+Canvas makeBalloonValley(int width, int height) {
+    Canvas canvas(width, height);
+    float h = float(height), unit = h / 200.0f;
+    float horizon = h * 0.5f;
+    verticalGradient(canvas, {{0, hex(0x3C78C8)}, {0.6f, hex(0x8CBCE8)}, {1, hex(0xF0E4D0)}}, 0, horizon);
+    for (int y = int(horizon); y < height; y++)
+        for (int x = 0; x < width; x++) canvas.at(x, y) = hex(0xF0E4D0);
+    // Thin high clouds, lit warm from below at the horizon.
+    for (int y = 0; y < int(horizon); y++) {
+        for (int x = 0; x < width; x++) {
+            float d = fbm(x / (90 * unit), y / (14 * unit), 231, 5);
+            float cloud = smoothstep(0.12f, 0.45f, d) * smoothstep(0.0f, 0.25f, y / horizon);
+            canvas.at(x, y) = mix(canvas.at(x, y), mix(hex(0xFFFFFF), hex(0xFFE6CC), y / horizon), cloud * 0.7f);
+        }
+    }
+    Rng rng(232);
+    // Ridges one behind the other, bluer and paler with distance.
+    const Rgb ridgeColours[4] = {hex(0x8CA8CC), hex(0x6A8CB0), hex(0x4E7A6A), hex(0x3E6A3A)};
+    for (int layer = 0; layer < 4; layer++) {
+        float base = h * (0.44f + 0.055f * layer);
+        Rng line(233 + uint64_t(layer));
+        std::vector<float> midpoint = midpointLine(width, line, 0.5f);
+        std::vector<float> top(static_cast<size_t>(width));
+        for (int x = 0; x < width; x++) top[size_t(x)] = base - h * (0.035f + 0.012f * layer) * midpoint[size_t(x)];
+        for (int x = 0; x < width; x++) {
+            int y0 = std::max(int(std::floor(top[size_t(x)])), 0);
+            for (int y = y0; y < height; y++) {
+                float depth = y - top[size_t(x)];
+                float shade = 0.9f + 0.12f * fbm(x / (18 * unit), y / (10 * unit), 234 + uint32_t(layer), 4);
+                Rgb c = ridgeColours[layer] * shade;
+                c = mix(c, hex(0xE4E8EC), clamp01(0.35f - 0.1f * layer + 0.2f * std::exp(-depth / (6 * unit))) * 0.6f);
+                blendPixel(canvas, x, y, c, clamp01(y + 1 - top[size_t(x)]));
+            }
+        }
+    }
+    // The valley floor: fields in patches, hedges of trees, the river.
+    float floorTop = h * 0.64f;
+    for (int y = int(floorTop); y < height; y++) {
+        float t = (y - floorTop) / (h - floorTop);  // 0 far .. 1 near
+        float z = 1.0f / (0.08f + t);
+        for (int x = 0; x < width; x++) {
+            float fx = (x - width * 0.5f) / (width * 0.5f) * z * 2.2f, fz = z * 3.0f;
+            // Field boundaries wander: the ground is warped before it is
+            // cut into patches.
+            float wx = fx * 1.3f + 0.45f * fbm(fx * 0.6f, fz * 0.6f, 237, 3);
+            float wz = fz * 1.2f + 0.45f * fbm(fx * 0.6f + 9, fz * 0.6f, 238, 3);
+            float cellX = std::floor(wx), cellZ = std::floor(wz);
+            float pick = float(hashLattice(int(cellX), int(cellZ), 235) % 1000) / 1000.0f;
+            Rgb crop = gradient({{0.0f, hex(0x3E7A2A)}, {0.25f, hex(0x6AA03A)}, {0.45f, hex(0xA8BC52)},
+                                 {0.6f, hex(0xE8D040)}, {0.75f, hex(0xD8B868)}, {0.9f, hex(0x9A6A42)}, {1.0f, hex(0x5A8A30)}},
+                                pick);
+            float rows = 0.9f + 0.1f * std::sin((pick > 0.5f ? wx : wz) * 50.0f);
+            float border = std::min(std::min(wx - cellX, cellX + 1 - wx), std::min(wz - cellZ, cellZ + 1 - wz));
+            float hedge = smoothstep(0.07f, 0.0f, border * (0.6f + t));
+            float wood = smoothstep(0.25f, 0.4f, fbm(fx * 0.5f, fz * 0.4f, 239, 4));
+            float crowns = 0.75f + 0.35f * noise2(fx * 9.0f, fz * 9.0f, 240);
+            Rgb c = mix(crop * rows, hex(0x24461E), hedge * 0.85f);
+            c = mix(c, hex(0x2A5A24) * crowns, wood);
+            float riverX = width * (0.45f + 0.2f * std::sin(z * 0.9f + 0.5f));
+            float riverHalf = (2 + 26 * t * t) * unit;
+            float edge = riverHalf - std::fabs(x - riverX);
+            if (edge > -1) {
+                Rgb water = mix(hex(0xB8D8F0), hex(0x5A8CC0), t) * (0.95f + 0.08f * noise2(x / (4 * unit), y / unit, 236));
+                c = mix(c, mix(water, hex(0xD8D0A0), smoothstep(2.0f * unit, 0.0f, edge) * 0.5f), clamp01(edge + 1));
+            }
+            c = mix(c, hex(0xE4E8EC), 0.35f * (1 - t) * (1 - t));
+            canvas.at(x, y) = mix(canvas.at(x, y), c, clamp01((y - floorTop) / 2));
+        }
+    }
+    // Balloons from the farthest to the nearest.
+    std::vector<Balloon> balloons = {
+        {0.12f, 0.34f, 5, {hex(0xF2C230), hex(0x2A62C8), hex(0xF2F0E8)}, 0.55f},
+        {0.86f, 0.22f, 6, {hex(0x38A048), hex(0xF4EEDC), hex(0xE04A2A)}, 0.5f},
+        {0.55f, 0.42f, 7, {hex(0xE24A8A), hex(0xF6D23A), hex(0x7A3AB4)}, 0.45f},
+        {0.33f, 0.16f, 12, {hex(0xF0E6D2), hex(0x2C9CD0), hex(0xF0A020)}, 0.3f},
+        {0.7f, 0.48f, 15, {hex(0x2450B8), hex(0xF2F2F2), hex(0xE4282A)}, 0.2f},
+        {0.18f, 0.56f, 22, {hex(0xF6C21C), hex(0xE2521C), hex(0xB21C2A)}, 0.1f},
+        {0.82f, 0.12f, 30, {hex(0x1E9A6A), hex(0xF6E8C8), hex(0x1E5AA8)}, 0.0f},
+    };
+    for (Balloon& b : balloons) {
+        b.x *= width;
+        b.y *= h;
+        b.radius *= unit * 1.6f;
+        b.x += rng.uniform(-2, 2) * unit;
+        drawBalloon(canvas, b, hex(0xC8DCF0));
     }
     return canvas;
 }
