@@ -48,7 +48,7 @@ const PicturePlan PLANS[PICTURE_COUNT] = {
     {"Balloon valley", makeBalloonValley, 640, 480, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Desert dunes", makeDesertDunes, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Star tiling", makeStarTiling, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},
-    {"Cumulus sky", makeCumulusSky, 320, 240, Z_KIND_TRUE_COLOUR, DITHER_NONE},
+    {"Summer meadow", makeSummerMeadow, 320, 240, Z_KIND_TRUE_COLOUR, DITHER_NONE},
     {"Julia set", makeJuliaSet, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Misty forest", makeMistyForest, 320, 200, Z_KIND_INDEXED, DITHER_DIFFUSION},
     {"Op art", makeOpArt, 320, 200, Z_KIND_INDEXED, DITHER_ORDERED},

@@ -159,7 +159,7 @@ Canvas makeFarmland(int width, int height);
 Canvas makeTulipFields(int width, int height);
 
 // sea_sky.cpp
-Canvas makeCumulusSky(int width, int height);
+Canvas makeSummerMeadow(int width, int height);
 Canvas makeBalloonValley(int width, int height);
 Canvas makeSunsetSea(int width, int height);
 Canvas makeStormySea(int width, int height);

@@ -1,4 +1,4 @@
-// Skies and seas: a summer sky of cumulus clouds, hot-air balloons over a
+// Skies and seas: cumulus clouds over a summer meadow, hot-air balloons over a
 // valley, a sunset over the sea, a storm at a lighthouse, and the light
 // under the waves.
 #include <algorithm>
@@ -25,7 +25,7 @@ void drawBird(Canvas& canvas, float x, float y, float span, Rgb colour) {
 
 }  // namespace
 
-Canvas makeCumulusSky(int width, int height) {
+Canvas makeSummerMeadow(int width, int height) {
     float h = float(height);
     float unit = h / 200.0f;
     auto density = [&](float x, float y) {
@@ -52,18 +52,74 @@ Canvas makeCumulusSky(int width, int height) {
             canvas.at(x, y) = sky;
         }
     }
+    // Summer under the clouds: far blue downs, a green hill with a lone oak
+    // on its shoulder, and a meadow of poppies and daisies in front.
     Rng rng(134);
-    std::vector<float> hills(static_cast<size_t>(width));
+    std::vector<float> downs(static_cast<size_t>(width)), hill(static_cast<size_t>(width));
     std::vector<float> line = midpointLine(width, rng, 0.45f);
-    for (int x = 0; x < width; x++) hills[size_t(x)] = h * 0.9f + line[size_t(x)] * 6 * unit;
     for (int x = 0; x < width; x++) {
-        for (int y = int(hills[size_t(x)]); y < height; y++) {
-            float t = 0.5f + 0.5f * fbm(x / (5 * unit), y / (4 * unit), 135, 3);
-            blendPixel(canvas, x, y, mix(mix(hex(0x3C7A34), hex(0x8AB84C), t), hex(0x2A5A26), clamp01((y - hills[size_t(x)]) / (20 * unit))),
-                       clamp01(y + 1 - hills[size_t(x)]));
+        float u = x / float(width);
+        downs[size_t(x)] = h * 0.8f + line[size_t(x)] * 5 * unit - h * 0.03f * std::sin(u * 5.0f + 1.0f);
+        float rise = std::exp(-(u - 0.68f) * (u - 0.68f) / 0.09f);
+        hill[size_t(x)] = h * 0.9f - h * 0.15f * rise + 2 * unit * fbm(u * 6, 0, 136, 3);
+    }
+    for (int x = 0; x < width; x++) {
+        for (int y = std::max(int(downs[size_t(x)]), 0); y < height; y++) {
+            Rgb c = mix(hex(0x6A9A8C), hex(0x8EB8A4), 0.5f + 0.5f * fbm(x / (30 * unit), y / (6 * unit), 137, 3));
+            blendPixel(canvas, x, y, c, clamp01(y + 1 - downs[size_t(x)]));
         }
     }
-    for (int i = 0; i < 5; i++) drawBird(canvas, width * (0.15f + 0.05f * i) + rng.uniform(-4, 4), h * (0.2f + 0.03f * (i % 3)), 3 + rng.uniform(0, 2), hex(0x1A2030));
+    for (int x = 0; x < width; x++) {
+        float slope = (hill[size_t(std::min(x + 3, width - 1))] - hill[size_t(std::max(x - 3, 0))]) / 6;
+        for (int y = std::max(int(hill[size_t(x)]), 0); y < height; y++) {
+            float depth = y - hill[size_t(x)];
+            float blades = 0.5f + 0.5f * fbm(x / (3 * unit), y / (5 * unit), 135, 3);
+            float sun = clamp01(0.6f + slope * 2.5f) * std::exp(-depth / (40 * unit));
+            Rgb grass = mix(mix(hex(0x2E6A26), hex(0x6EA83A), blades), hex(0xB8D060), sun * 0.6f);
+            blendPixel(canvas, x, y, grass, clamp01(y + 1 - hill[size_t(x)]));
+        }
+    }
+    // The oak: a tapering trunk, a few limbs and a crown of leafy clumps lit
+    // from the upper left.
+    float oakX = width * 0.7f, oakBase = hill[size_t(int(width * 0.7f))] + 2 * unit, oakH = h * 0.34f;
+    Rgb bark = hex(0x4A3220);
+    fillPolygon(canvas, {{oakX - 4 * unit, oakBase}, {oakX + 4 * unit, oakBase}, {oakX + 2 * unit, oakBase - oakH * 0.5f},
+                         {oakX - 2 * unit, oakBase - oakH * 0.5f}}, bark);
+    for (float side : {-1.0f, 1.0f}) {
+        fillPolygon(canvas, {{oakX - 1.5f * unit, oakBase - oakH * 0.42f}, {oakX + 1.5f * unit, oakBase - oakH * 0.45f},
+                             {oakX + side * oakH * 0.3f, oakBase - oakH * 0.7f}}, bark);
+    }
+    Rng leaves(138);
+    for (int k = 0; k < 170; k++) {
+        float a = leaves.uniform(0, 2 * PI), r = std::sqrt(leaves.uniform(0, 1));
+        float cx = oakX + std::cos(a) * r * oakH * 0.42f, cy = oakBase - oakH * 0.72f + std::sin(a) * r * oakH * 0.26f;
+        float size = leaves.uniform(0.05f, 0.09f) * oakH;
+        float lit = clamp01(0.5f - 0.6f * (cx - oakX) / (oakH * 0.42f) * 0.5f - 0.8f * (cy - (oakBase - oakH * 0.72f)) / (oakH * 0.26f) * 0.5f);
+        Rgb dark = hex(0x1E4A1C), light = hex(0x7AB040);
+        float tint = leaves.uniform(-0.12f, 0.12f);
+        softDisc(canvas, cx, cy, size, mix(dark, light, clamp01(lit * 0.8f + tint)), 1, 0.8f * unit);
+        softDisc(canvas, cx - size * 0.3f, cy - size * 0.3f, size * 0.5f, mix(dark, light, clamp01(lit + 0.2f + tint)), 0.7f, 0.6f * unit);
+    }
+    // Its shadow on the grass, to the right.
+    for (int y = int(oakBase - 3 * unit); y < int(oakBase + 5 * unit) && y < height; y++)
+        for (int x = int(oakX); x < int(oakX + oakH * 0.6f) && x < width; x++) {
+            float dx = (x - oakX - oakH * 0.28f) / (oakH * 0.3f), dy = (y - oakBase - unit) / (3.5f * unit);
+            float shade = clamp01(1 - dx * dx - dy * dy);
+            if (y >= 0) canvas.at(x, y) = canvas.at(x, y) * (1 - 0.35f * shade);
+        }
+    // Flowers thicker towards the front, larger there.
+    for (int i = 0; i < 900; i++) {
+        float x = rng.uniform(0, float(width)), y = rng.uniform(h * 0.8f, h);
+        if (y < hill[size_t(std::clamp(int(x), 0, width - 1))] + 3 * unit) continue;
+        float near = (y - h * 0.8f) / (h * 0.2f);
+        if (rng.uniform(0, 1) > near) continue;
+        Rgb petal = rng.uniform(0, 1) < 0.6f ? hex(0xE8281E) : hex(0xF8F4E8);
+        float r = (0.6f + 1.4f * near) * unit;
+        softDisc(canvas, x, y, r, petal, 0.95f, 0.8f);
+        if (r > 1.2f * unit) splat(canvas, x, y, petal.r > 0.9f && petal.g > 0.9f ? hex(0xF0C020) : hex(0x2A1010), 0.8f);
+    }
+    for (int i = 0; i < 5; i++)
+        drawBird(canvas, width * (0.15f + 0.05f * i) + rng.uniform(-4, 4), h * (0.2f + 0.03f * (i % 3)), 2.5f + rng.uniform(0, 1.5f), hex(0x2A3040));
     return canvas;
 }
 
