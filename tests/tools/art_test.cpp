@@ -237,7 +237,7 @@ TEST_F(ArtArchive, NoTwoFacesLookAlikeAtAGlance) {
         for (int b = a + 1; b < 42; ++b) {
             double sum = 0;
             for (size_t i = 0; i < faces[a].size(); ++i) sum += (faces[a][i] - faces[b][i]) * (faces[a][i] - faces[b][i]);
-            EXPECT_GT(std::sqrt(sum / double(faces[a].size())), 3.6) << "codes " << a << " and " << b;
+            EXPECT_GT(std::sqrt(sum / double(faces[a].size())), 6.0) << "codes " << a << " and " << b;
         }
 }
 
