@@ -466,6 +466,68 @@ TEST_F(FmChipTest, TheTimersAnswerTheDetectionOnlyWhenAChipIsThere) {
     EXPECT_EQ(portRead8(0x388) & 0xE0, 0x00) << "the reset clears the flags";
 }
 
+// A headless clock with waits that make up for host time owed, as the
+// window's do after a frame shown between two waits: a wait gives back what
+// it can of the debt on the host clock while the game's clock moves on by
+// the whole wait.
+double owedAtStart = 0;
+
+class OwingHost final : public HostBackend {
+public:
+    OwingHost() : inner(createHeadlessBackend()), owed(owedAtStart) {}
+    ~OwingHost() override { delete inner; }
+
+    double now() override { return inner->now(); }
+    double gameTime() override { return inner->now() - owed; }
+    double startTimeOfDay() override { return inner->startTimeOfDay(); }
+    void pump() override { inner->pump(); }
+    void idle() override { inner->idle(); }
+    void wait(double seconds) override {
+        double repaid = std::min(owed, seconds);
+        owed -= repaid;
+        inner->wait(seconds - repaid);
+    }
+    void warpPointer(int x, int y) override { inner->warpPointer(x, y); }
+    uint32_t randomSeed() override { return inner->randomSeed(); }
+    bool hasAudio() override { return true; }
+
+private:
+    HostBackend* inner;
+    double owed;
+};
+
+HostBackend* makeOwingHost() { return new OwingHost(); }
+
+struct DetectionSeen {
+    int card = -1;
+    double hostMoved = -1, gameMoved = -1;
+};
+DetectionSeen detectionSeen;
+
+int detectOnce(int, char**) {
+    double host = hostSeconds(), game = gameSeconds();
+    detectionSeen.card = fmDetectCard(FM_DEFAULT_IO_BASE);
+    detectionSeen.hostMoved = hostSeconds() - host;
+    detectionSeen.gameMoved = gameSeconds() - game;
+    return 0;
+}
+
+// The detection waits 0.1 ms for timer 1 to run out. Where that wait ends at
+// once on the host clock, because it pays back time owed, the timer has
+// still run the whole wait: the chip's timers keep the game's clock.
+TEST(FmChipClock, TheDetectionFindsTheChipWhenItsWaitIsMadeUpForEarlierTime) {
+    for (double owed : {0.0, 0.00005, 0.05}) {
+        owedAtStart = owed;
+        detectionSeen = DetectionSeen{};
+        char name[] = "pairpix";
+        char* argv[] = {name, nullptr};
+        ASSERT_EQ(runHosted(1, argv, detectOnce, makeOwingHost), 0);
+        EXPECT_EQ(detectionSeen.card, FM_CARD_FM_CHIP) << "owed " << owed;
+        EXPECT_NEAR(detectionSeen.hostMoved, std::max(0.0, 0.0001 - owed), 1e-8) << "owed " << owed;
+        EXPECT_NEAR(detectionSeen.gameMoved, 0.0001, 1e-8) << "owed " << owed;
+    }
+}
+
 // A pure 440 Hz sine on voice 0: carrier alone (the modulator at its
 // lowest level), sustained.
 void keyOnSine() {
