@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -273,8 +274,8 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
     const Case cases[] = {
         {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x87, 0x32},   // B: 647
         {"bend centre", {0xE0, 0x00, 0x40}, 0x41, 0x32},             // A: 577
-        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x63, 0x32},     // almost B flat: 611
-        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x21, 0x32},   // almost A flat: 545
+        {"transpose up 127/256", {0xB0, 0x68, 127}, 0x51, 0x32},     // half way to B flat: 593
+        {"transpose down 127/256", {0xB0, 0x69, 127}, 0x30, 0x32},   // half way to A flat: 560
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> music = {0x00, 0x90, 69, 127, 0x02};
@@ -286,6 +287,32 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
         EXPECT_EQ(lastValue(0xA0, beforeChange), c.frequencyLow) << c.name;
         EXPECT_EQ(lastValue(0xB0, beforeChange), c.blockAndHigh) << c.name;
     }
+}
+
+// The last frequency written for a voice: (low byte, block and high bits).
+std::pair<int, int> voiceFrequency(int voice, size_t from) {
+    return {lastValue(0xA0 + voice, from), lastValue(0xB0 + voice, from)};
+}
+
+// A transpose moves the channel that sends it, its sounding notes and its
+// notes to come, and no other channel.
+TEST_F(FmDriverTest, TransposeMovesOnlyTheChannelThatSentIt) {
+    // C4 on channel 0 and G4 on channel 1 held; channel 1 up 127/256; then a
+    // second note on each channel.
+    play(joined({0x00, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x02, 0xB1, 0x68, 0x7F,
+                 0x02, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x02},
+                END_OF_TRACK));
+    renderTicks(1);
+    ASSERT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1}));
+    size_t beforeTranspose = chipWrites.size();
+    renderTicks(2);
+    EXPECT_EQ(voiceFrequency(1, beforeTranspose), std::make_pair(0x11, 0x32)) << "G4 up half a semitone: 529";
+    EXPECT_TRUE(writesTo(0xA0, beforeTranspose).empty()) << "C4 on the other channel stays as it was";
+    size_t beforeNotes = chipWrites.size();
+    renderTicks(2);
+    ASSERT_EQ(keyedOnVoices(beforeNotes), (std::vector<int>{2, 3}));
+    EXPECT_EQ(voiceFrequency(2, beforeNotes), std::make_pair(0x57, 0x31)) << "C4 again: 343";
+    EXPECT_EQ(voiceFrequency(3, beforeNotes), std::make_pair(0x11, 0x32)) << "G4 again, transposed: 529";
 }
 
 TEST_F(FmDriverTest, DeltaTimesCountClockTicksAtTheSetRate) {
