@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,9 @@
 #include "sound/cmf_fixture.h"
 
 #ifdef PAIRPIX_HAVE_ADPLUG
+#include <adplug/cmf.h>
+#include <adplug/fprovide.h>
+#include <adplug/opl.h>
 #include <adplug/woodyopl.h>
 #endif
 
@@ -314,6 +320,88 @@ TEST_F(FmDriverTest, TransposeMovesOnlyTheChannelThatSentIt) {
     EXPECT_EQ(voiceFrequency(2, beforeNotes), std::make_pair(0x57, 0x31)) << "C4 again: 343";
     EXPECT_EQ(voiceFrequency(3, beforeNotes), std::make_pair(0x11, 0x32)) << "G4 again, transposed: 529";
 }
+
+#ifdef PAIRPIX_HAVE_ADPLUG
+// The chip's registers as a player leaves them after each of its ticks.
+using RegisterState = std::array<uint8_t, 256>;
+
+class RegisterCopl final : public Copl {
+public:
+    void write(int reg, int value) override { registers[reg & 0xFF] = static_cast<uint8_t>(value); }
+    void init() override { registers.fill(0); }
+    RegisterState registers{};
+};
+
+// The pitches (in semitones, 69 = A4 at the chip's 49,716 Hz) of the voices
+// keyed on, lowest first.
+std::vector<double> keyedOnPitches(const RegisterState& registers) {
+    std::vector<double> pitches;
+    for (int voice = 0; voice < 9; ++voice) {
+        int high = registers[0xB0 + voice];
+        if (!(high & 0x20)) continue;
+        int number = registers[0xA0 + voice] | ((high & 0x03) << 8);
+        int block = (high >> 2) & 0x07;
+        double hertz = number * 49716.0 / double(1 << (20 - block));
+        pitches.push_back(69.0 + 12.0 * std::log2(hertz / 440.0));
+    }
+    std::sort(pitches.begin(), pitches.end());
+    return pitches;
+}
+
+// How each of the held notes moved (lowest first) from the first tick at
+// which two voices sound to the last.
+std::vector<double> heldNotesMoved(const std::vector<RegisterState>& ticks) {
+    std::vector<std::vector<double>> both;
+    for (const RegisterState& tick : ticks) {
+        std::vector<double> pitches = keyedOnPitches(tick);
+        if (pitches.size() == 2) both.push_back(pitches);
+    }
+    if (both.empty()) return {};
+    return {both.back()[0] - both.front()[0], both.back()[1] - both.front()[1]};
+}
+
+// The held C4 of channel 0 and G4 of channel 1, then 68h 7Fh on channel 1
+// alone, through the driver and through adplug's own CMF player: the same
+// notes move the same way.
+TEST_F(FmDriverTest, TransposeMovesTheNotesAsTheReferencePlayerDoes) {
+    std::vector<uint8_t> music = joined({0x00, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x04, 0xB1, 0x68, 0x7F, 0x04,
+                                         0x80, 60, 0, 0x00, 0x81, 67, 0, 0x00},
+                                        END_OF_TRACK);
+    std::vector<CmfInstrument> instruments = {testInstrument(0), testInstrument(1)};
+
+    play(music, 100, instruments);
+    std::vector<RegisterState> ours;
+    RegisterState registers{};
+    size_t applied = 0;
+    for (int tick = 0; tick < 7; ++tick) {
+        renderTicks(1);
+        for (; applied < chipWrites.size(); ++applied) registers[chipWrites[applied].reg & 0xFF] = uint8_t(chipWrites[applied].value);
+        ours.push_back(registers);
+    }
+
+    std::string path = testing::TempDir() + "pairpix-transpose.cmf";
+    std::vector<uint8_t> song = makeCmf(instruments, music, 100);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+    }
+    RegisterCopl opl;
+    CcmfPlayer reference(&opl);
+    ASSERT_TRUE(reference.load(path, CProvider_Filesystem()));
+    reference.rewind(0);
+    std::vector<RegisterState> theirs;
+    for (int tick = 0; tick < 7 && reference.update(); ++tick) theirs.push_back(opl.registers);
+    std::remove(path.c_str());
+
+    std::vector<double> ourMoves = heldNotesMoved(ours), theirMoves = heldNotesMoved(theirs);
+    ASSERT_EQ(ourMoves.size(), 2u);
+    ASSERT_EQ(theirMoves.size(), 2u);
+    EXPECT_NEAR(theirMoves[0], 0.0, 0.01) << "the reference keeps C4";
+    EXPECT_NEAR(theirMoves[1], 127.0 / 256, 0.02) << "the reference raises G4";
+    EXPECT_NEAR(ourMoves[0], theirMoves[0], 0.01) << "C4";
+    EXPECT_NEAR(ourMoves[1], theirMoves[1], 0.01) << "G4";
+}
+#endif
 
 TEST_F(FmDriverTest, DeltaTimesCountClockTicksAtTheSetRate) {
     for (int rate : {96, 200}) {
