@@ -23,7 +23,8 @@ double hostSeconds();
 
 // Seconds on the game's clock: hostWait (s) moves it on by s exactly, also
 // where the window backend ends the wait early to make up for a frame it
-// showed between two waits. Never ahead of hostSeconds.
+// showed between two waits (by more only where the host stalled for longer
+// than the window makes up for). Never ahead of hostSeconds, never back.
 double gameSeconds();
 
 // Seconds since midnight when the host clock read 0: the input script's
