@@ -75,17 +75,25 @@ int loadSong(int song) {
     return 0;
 }
 
+namespace {
+
+// Whether the song handed to the driver last held music to play.
+bool songPlayable = false;
+
 bool holdsCmfSong() { return std::memcmp(musicBuffer, SIGNATURE, sizeof SIGNATURE) == 0; }
+
+}  // namespace
 
 // A buffer that does not start with the CMF signature holds no song, and one
 // whose tempo is not a positive number of ticks is damaged: either is handed
-// to the driver with no music, which ends it at once, so that nothing plays.
+// to the driver with no music, which ends it at once, so that nothing plays
+// (and it is not started again at its end).
 void playSong() {
     if (!musicAvailable || songPlaying) return;
     fmDriverReset();
     songTempo = static_cast<int16_t>(headerWord(HEADER_TICKS_PER_SECOND));
-    bool playable = holdsCmfSong() && songTempo > 0;
-    if (playable) {
+    songPlayable = holdsCmfSong() && songTempo > 0;
+    if (songPlayable) {
         setTempoClock();
         uint16_t instrumentOffset = headerWord(HEADER_INSTRUMENT_OFFSET);
         fmDriverSetInstruments(headerWord(HEADER_INSTRUMENT_COUNT), bufferAt(instrumentOffset),
@@ -105,7 +113,7 @@ void stopSong() {
 }
 
 void restartSongAtEnd() {
-    if (!musicAvailable || !songPlaying) return;
+    if (!musicAvailable || !songPlaying || !songPlayable) return;
     if (fmDriverTakeStatus() != FM_STATUS_ENDED) return;
     stopSong();
     playSong();

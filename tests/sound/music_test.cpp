@@ -257,7 +257,7 @@ bool anyKeyOn() {
 }
 
 // A place of the file that holds no CMF song plays nothing: no voice is
-// keyed on and the song ends at once.
+// keyed on, the song ends at once and is not started again.
 TEST_F(MusicTest, APlaceWithoutTheCmfSignaturePlaysNothing) {
     struct Case {
         const char* name;
@@ -284,6 +284,10 @@ TEST_F(MusicTest, APlaceWithoutTheCmfSignaturePlaysNothing) {
         playSong();
         hostWait(0.1);
         EXPECT_EQ(anyKeyOn(), c.plays) << c.name;
+        // The play loop asks on every pass: nothing is started again.
+        size_t writes = registerWrites.size();
+        for (int pass = 0; pass < 3; ++pass) restartSongAtEnd();
+        EXPECT_EQ(registerWrites.size(), writes) << c.name << ": started again";
         EXPECT_EQ(fmDriverTakeStatus(), c.plays ? FM_STATUS_PLAYING : FM_STATUS_ENDED) << c.name;
         shutdownMusic();
     }
