@@ -1,8 +1,13 @@
 // The window figures, measured from outside the programs through the X
 // server: what an idle screen costs the host (share of a core, wake-ups a
-// second) and how long a click takes to change pixels in the window. Each
+// second), with the music off and while a song plays, and how long a click
+// takes to change pixels in the window. Each
 // figure of the game is printed beside the same figure of a small SDL2
 // anchor program run in the same way just before it, and as a ratio to it.
+//
+// The runs with music play it through SDL's disk audio driver into
+// /dev/null, which takes the sound at the pace of a sound card, as does the
+// anchor they are set beside, an SDL2 program playing silence.
 //
 // Needs an X display: run it under `xvfb-run -a` (make bench does).
 // Arguments: the game binary, its data directory, the anchors' directory.
@@ -258,6 +263,39 @@ std::string gameScript(bool play) {
     return text;
 }
 
+// The game to the menu with the title song still playing.
+std::string menuWithMusicScript() { return "wait 1500\nkey space\nwait 1500\nkey space\n"; }
+
+// The level file's first level made one pair of the first face side by side
+// at columns 5 and 6 of row 3, so that two clicks clear it.
+constexpr int PAIR_COLUMN = 5, PAIR_ROW = 3;
+constexpr int LEVEL_LAYOUT_OFFSET = 2 + 12;  // past the count and the record's numbers
+constexpr int BOARD_BYTES = 98;
+
+bool makeFirstLevelOnePair(const std::string& folder) {
+    std::string path = folder + "/RESOURCE.LVL";
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file) return false;
+    char layout[BOARD_BYTES];
+    std::memset(layout, 0xFF, sizeof layout);
+    layout[PAIR_COLUMN * BOARD_ROWS + PAIR_ROW] = 0;
+    layout[(PAIR_COLUMN + 1) * BOARD_ROWS + PAIR_ROW] = 0;
+    file.seekp(LEVEL_LAYOUT_OFFSET);
+    file.write(layout, sizeof layout);
+    return bool(file);
+}
+
+// Into play (level 1 keeps the title song), the pair cleared, the bonus
+// counted: the level's picture stays in the viewer until a key.
+std::string viewerWithMusicScript() {
+    auto click = [](int column) {
+        int x = BOARD_LEFT + CELL_WIDTH * column + CELL_WIDTH / 2, y = BOARD_TOP + CELL_HEIGHT * PAIR_ROW + CELL_HEIGHT / 2;
+        return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    return menuWithMusicScript() + "wait 1500\nkey enter\nwait 3000\n" + click(PAIR_COLUMN) + "wait 400\n" +
+           click(PAIR_COLUMN + 1);
+}
+
 // The area of a board cell's top rows, clear of the pointer at its middle.
 Area cellTopArea(int column, int row, int* clickX, int* clickY) {
     PictureRect rect = pictureRectForWindow(960, 720);
@@ -268,6 +306,48 @@ Area cellTopArea(int column, int row, int* clickX, int* clickY) {
     *clickX = middle.x;
     *clickY = middle.y;
     return {corner.x, corner.y, end.x - corner.x, end.y - corner.y};
+}
+
+std::string copyOfData(const std::string& data, const char* name) {
+    std::string copy = (std::filesystem::temp_directory_path() /
+                        ("pairpix-probe-" + std::to_string(getpid()) + "-" + name))
+                           .string();
+    std::filesystem::copy(data, copy, std::filesystem::copy_options::recursive);
+    return copy;
+}
+
+// The idle menu and picture viewer while the title song plays, beside an
+// SDL2 window playing silence on the same audio driver.
+void measureWithMusic(Display* display, const std::string& game, const std::string& data,
+                      const std::string& anchors) {
+    std::vector<std::string> sound = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    pid_t anchor = spawn(anchors + "/anchor_play_silence", "", sound, "");
+    findWindow(display, "anchor-play-silence", 5.0);
+    sleepFor(1.0);
+    IdleFigure silence = measureIdle(anchor);
+    stop(anchor);
+
+    std::string menuCopy = copyOfData(data, "menu-music");
+    std::string menuScript = writeScript("menu-music", menuWithMusicScript());
+    pid_t menu = spawn(game, menuCopy, sound, menuScript);
+    findWindow(display, "pairpix", 5.0);
+    sleepFor(5.0);  // the menu from 3 s; the title song plays for over a minute
+    printIdle("menu, a song playing", measureIdle(menu), silence);
+    stop(menu);
+
+    std::string viewerCopy = copyOfData(data, "viewer-music");
+    std::string viewerScript = writeScript("viewer-music", viewerWithMusicScript());
+    if (makeFirstLevelOnePair(viewerCopy)) {
+        pid_t viewer = spawn(game, viewerCopy, sound, viewerScript);
+        findWindow(display, "pairpix", 5.0);
+        sleepFor(14.0);  // the pair goes at 9 s, the bonus is counted, the picture comes
+        printIdle("picture viewer, a song playing", measureIdle(viewer), silence);
+        stop(viewer);
+    } else {
+        std::printf("window probe: cannot change the level file in %s\n", viewerCopy.c_str());
+    }
+    for (const std::string& path : {menuScript, viewerScript}) std::remove(path.c_str());
+    for (const std::string& path : {menuCopy, viewerCopy}) std::filesystem::remove_all(path);
 }
 
 int run(const std::string& game, const std::string& data, const std::string& anchors) {
@@ -292,6 +372,8 @@ int run(const std::string& game, const std::string& data, const std::string& anc
     sleepFor(1.0);
     IdleFigure idleAnchor = measureIdle(anchor);
     stop(anchor);
+
+    measureWithMusic(display, game, data, anchors);
 
     std::string menuScript = writeScript("menu", gameScript(false));
     pid_t menu = spawn(game, copy, quiet, menuScript);

@@ -75,6 +75,11 @@ double hostSeconds() {
     return host ? host->now() : 0.0;
 }
 
+double gameSeconds() {
+    HostBackend* host = hostBackend();
+    return host ? host->gameTime() : 0.0;
+}
+
 double runStartTimeOfDay() {
     double seconds = 0;
     if (scriptStartClock(seconds)) return seconds;

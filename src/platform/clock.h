@@ -21,6 +21,12 @@ DosTime dosGetTime();
 // Seconds on the host clock since the program started (monotonic).
 double hostSeconds();
 
+// Seconds on the game's clock: hostWait (s) moves it on by s exactly, also
+// where the window backend ends the wait early to make up for a frame it
+// showed between two waits (by more only where the host stalled for longer
+// than the window makes up for). Never ahead of hostSeconds, never back.
+double gameSeconds();
+
 // Seconds since midnight when the host clock read 0: the input script's
 // clock line when it has one, else the backend's.
 double runStartTimeOfDay();

@@ -94,7 +94,7 @@ void controlTimer(ChipTimer& timer, bool start, bool mask, double now) {
 // Register 4: bit 7 resets both flags; otherwise bits 6/5 mask timers 1/2
 // and bits 0/1 start them.
 void writeTimerControl(int value) {
-    double now = hostSeconds();
+    double now = gameSeconds();
     if (value & 0x80) {
         resetExpiry(chip.timer1, now);
         resetExpiry(chip.timer2, now);
@@ -135,7 +135,7 @@ void writeChipRegister(int reg, int value) {
 
 uint8_t readChipStatus() {
     lockAudio();
-    double now = hostSeconds();
+    double now = gameSeconds();
     latchExpiry(chip.timer1, now);
     latchExpiry(chip.timer2, now);
     uint8_t status = 0;

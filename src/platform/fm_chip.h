@@ -3,8 +3,11 @@
 // driver plays from, which runs in step with that stream. Stands on the FM
 // ports, the audio stream, the host clock and adplug's emulators.
 //
-// The chip's own timers (registers 2, 3 and 4) are kept from the host clock
-// so that the usual detection through the status port finds the chip.
+// The chip's own timers (registers 2, 3 and 4) run on the game's clock, the
+// one its waits keep, so that a timer started before a wait has run the
+// whole wait when the status port is read after it, however the backend
+// spread the wait over the host's time: the usual detection through the
+// status port finds the chip.
 //
 // The fast emulator is driven directly, so that operators whose envelope
 // can no longer make a sample of output are switched off rather than

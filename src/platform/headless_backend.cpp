@@ -104,6 +104,8 @@ public:
 
     double now() override { return static_cast<double>(clock) / NANOSECONDS_PER_SECOND; }
     double startTimeOfDay() override { return startOfDay; }
+    // Every wait lasts just its length on the virtual clock.
+    double gameTime() override { return now(); }
 
     void pump() override {
         checkQuit();

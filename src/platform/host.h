@@ -22,6 +22,12 @@ public:
     virtual double now() = 0;
     // Seconds since midnight when now() was 0.
     virtual double startTimeOfDay() = 0;
+    // Seconds on the clock the game's waits keep: a wait of s seconds moves
+    // it on by s even where the backend cut the wait short to make up for
+    // time the host took earlier. It never goes back and never runs ahead of
+    // now(). Hardware the game times with its waits (the FM chip's timers)
+    // runs on it.
+    virtual double gameTime() { return now(); }
 
     // Take host input, run due script commands, present the display if it
     // changed (at most once per refresh).

@@ -297,6 +297,7 @@ public:
 
     double now() override;
     double startTimeOfDay() override { return timeOfDayAtStart; }
+    double gameTime() override;
     void pump() override;
     void idle() override;
     void wait(double seconds) override;
@@ -359,6 +360,7 @@ private:
     // two waits, and waits that ran past their end.
     double timeOwed = 0;
     bool waiting = false;
+    double waitDeadline = 0;  // of the wait under way
     // A key handled as a PC key swallows the text it may also produce.
     bool swallowText = false;
 
@@ -461,6 +463,7 @@ void SdlBackend::wait(double seconds) {
     double repaid = std::min(timeOwed, seconds);
     timeOwed -= repaid;
     double deadline = now() + seconds - repaid;
+    waitDeadline = deadline;
     waiting = true;
     for (;;) {
         pump();
@@ -469,6 +472,16 @@ void SdlBackend::wait(double seconds) {
     }
     waiting = false;
     timeOwed = std::min(timeOwed + (now() - deadline), LONGEST_TIME_OWED);
+}
+
+// The host clock less the time the next waits will make up for: a wait of
+// s seconds moves it on by s, also one that ends at once because of time
+// owed. During a wait it stops at the wait's end, where the time the wait
+// runs past it goes into what is owed.
+double SdlBackend::gameTime() {
+    double time = now();
+    if (waiting) time = std::min(time, waitDeadline);
+    return time - timeOwed;
 }
 
 // When the next frame may be shown: at once when one waits and its refresh

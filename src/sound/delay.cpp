@@ -41,16 +41,17 @@ void calibrateSpeed() {
 void delaySeconds(float seconds) { hostWait(seconds); }
 
 int delayOrKey(float seconds) {
-    // Each step ends at its share of the whole length, so that the time the
-    // key checks take is not added to it.
-    double start = hostSeconds();
+    // Each step ends at its share of the whole length on the game's clock,
+    // so that neither the time the key checks take nor a frame the window
+    // shows between the steps changes it.
+    double start = gameSeconds();
     for (int step = 1; step <= DELAY_OR_KEY_STEPS; step++) {
         if (dosCharWaiting()) {
             discardWaitingKeys();
             return 1;
         }
         double stepEnd = start + static_cast<double>(seconds) * step / DELAY_OR_KEY_STEPS;
-        hostWait(stepEnd - hostSeconds());
+        hostWait(stepEnd - gameSeconds());
     }
     return 0;
 }

@@ -21,6 +21,7 @@ constexpr int CHANNEL_COUNT = 16;
 constexpr int FIRST_DRUM_CHANNEL = 11;
 constexpr int BEND_CENTRE = 8192;
 constexpr double BEND_RANGE_SEMITONES = 2.0;
+constexpr double TRANSPOSE_STEPS_PER_SEMITONE = 256.0;
 // The sample rate of the chip's tuning: frequency numbers are worked out
 // for 50 kHz rather than the chip's 49.716 kHz, which tunes the music a
 // tenth of a semitone low, as the card's own driver does.
@@ -91,6 +92,7 @@ struct Voice {
 struct Channel {
     int program = 0;
     int bend = BEND_CENTRE;
+    int transpose = 0;  // in 1/256 semitone
 };
 
 // The song being played and where the sequencer stands in it.
@@ -103,7 +105,6 @@ struct Sequencer {
     bool playing = false;
     bool rhythmMode = false;
     uint8_t rhythmRegister = 0;  // BDh: depths, rhythm enable, drum keys
-    int transpose = 0;           // in 1/128 semitone
     uint32_t noteCounter = 0;
     Voice voices[VOICE_COUNT];
     Channel channels[CHANNEL_COUNT];
@@ -183,7 +184,7 @@ int frequencyNumber(double semitones, int block) {
 
 double channelPitch(int channel, int note) {
     const Channel& state = sequencer.channels[channel];
-    return note + sequencer.transpose / 128.0 +
+    return note + state.transpose / TRANSPOSE_STEPS_PER_SEMITONE +
            (state.bend - BEND_CENTRE) * BEND_RANGE_SEMITONES / BEND_CENTRE;
 }
 
@@ -316,11 +317,11 @@ void noteOff(int channel, int note) {
     if (found >= 0) keyOffVoice(found);
 }
 
-// New pitches for the sounding notes of a channel (-1: of every channel).
+// New pitches for the sounding notes of a channel.
 void retuneSoundingNotes(int channel) {
     for (int voice = 0; voice < melodicVoiceCount(); ++voice) {
         Voice& state = sequencer.voices[voice];
-        if (!state.sounding || (channel >= 0 && state.channel != channel)) continue;
+        if (!state.sounding || state.channel != channel) continue;
         state.blockAndFrequencyHigh = writeVoiceFrequency(voice, state.channel, state.note, true);
     }
 }
@@ -330,9 +331,9 @@ void pitchBend(int channel, int value) {
     if (!isDrumChannel(channel)) retuneSoundingNotes(channel);
 }
 
-void transpose(int amount) {
-    sequencer.transpose = amount;
-    retuneSoundingNotes(-1);
+void transpose(int channel, int amount) {
+    sequencer.channels[channel].transpose = amount;
+    if (!isDrumChannel(channel)) retuneSoundingNotes(channel);
 }
 
 void setRhythmMode(bool on) {
@@ -347,7 +348,7 @@ void setRhythmMode(bool on) {
     writeRhythmRegister();
 }
 
-void controlChange(int controller, int value) {
+void controlChange(int channel, int controller, int value) {
     switch (controller) {
     case 0x63:  // bit 1 deepens the tremolo, bit 0 the vibrato
         sequencer.rhythmRegister = static_cast<uint8_t>((sequencer.rhythmRegister & 0x3F) |
@@ -355,8 +356,8 @@ void controlChange(int controller, int value) {
         writeRhythmRegister();
         break;
     case 0x67: setRhythmMode(value != 0); break;
-    case 0x68: transpose(value); break;
-    case 0x69: transpose(-value); break;
+    case 0x68: transpose(channel, value); break;
+    case 0x69: transpose(channel, -value); break;
     default: break;
     }
 }
@@ -410,7 +411,7 @@ void playChannelMessage(uint8_t status, const uint8_t* data) {
         if (data[1] == 0) noteOff(channel, data[0]);
         else noteOn(channel, data[0], data[1]);
         break;
-    case 0xB0: controlChange(data[0], data[1]); break;
+    case 0xB0: controlChange(channel, data[0], data[1]); break;
     case 0xC0: sequencer.channels[channel].program = data[0]; break;
     case 0xE0: pitchBend(channel, data[0] | (data[1] << 7)); break;
     default: break;  // aftertouch and channel pressure

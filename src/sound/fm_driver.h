@@ -8,8 +8,9 @@
 // clock ticks before every event; note on (velocity 0 is a note off), note
 // off, program change (the instrument of the table set with
 // fmDriverSetInstruments), pitch bend (two semitones either way), the
-// controllers 67h (rhythm mode), 68h/69h (transpose up/down in 1/128
-// semitone) and 63h (depth of tremolo and vibrato); aftertouch, channel
+// controllers 67h (rhythm mode), 68h/69h (transpose the channel that sends
+// them up/down in 1/256 semitone, its sounding notes and those to come) and
+// 63h (depth of tremolo and vibrato); aftertouch, channel
 // pressure, system exclusive and other meta events are skipped; the meta
 // event FF 2F (end of track) and FC (stop) end the song.
 //

@@ -23,7 +23,8 @@ constexpr uint32_t TIMER_CLOCK = 1193180;
 constexpr int HEADER_INSTRUMENT_OFFSET = 0x06;
 constexpr int HEADER_MUSIC_OFFSET = 0x08;
 constexpr int HEADER_TICKS_PER_SECOND = 0x0C;
-constexpr int HEADER_INSTRUMENT_COUNT = 0x24;
+constexpr int HEADER_INSTRUMENT_COUNT = 0x24;  // a 16-bit word
+constexpr char SIGNATURE[] = {'C', 'T', 'M', 'F'};
 constexpr int16_t TEMPO_STEP = 5;
 constexpr int16_t TEMPO_LIMIT = 250;
 
@@ -74,19 +75,34 @@ int loadSong(int song) {
     return 0;
 }
 
-// A song whose tempo is not a positive number of ticks is damaged: it is
-// handed to the driver with no music, which ends it at once.
+namespace {
+
+// Whether the song handed to the driver last held music to play.
+bool songPlayable = false;
+
+bool holdsCmfSong() { return std::memcmp(musicBuffer, SIGNATURE, sizeof SIGNATURE) == 0; }
+
+}  // namespace
+
+// A buffer that does not start with the CMF signature holds no song, and one
+// whose tempo is not a positive number of ticks is damaged: either is handed
+// to the driver with no music, which ends it at once, so that nothing plays
+// (and it is not started again at its end).
 void playSong() {
     if (!musicAvailable || songPlaying) return;
     fmDriverReset();
     songTempo = static_cast<int16_t>(headerWord(HEADER_TICKS_PER_SECOND));
-    uint16_t musicOffset = headerWord(HEADER_MUSIC_OFFSET);
-    if (songTempo > 0) setTempoClock();
-    uint16_t instrumentOffset = headerWord(HEADER_INSTRUMENT_OFFSET);
-    fmDriverSetInstruments(musicBuffer[HEADER_INSTRUMENT_COUNT], bufferAt(instrumentOffset),
-                           bytesFrom(instrumentOffset));
-    if (songTempo > 0) fmDriverPlay(bufferAt(musicOffset), bytesFrom(musicOffset));
-    else fmDriverPlay(musicBuffer, 0);
+    songPlayable = holdsCmfSong() && songTempo > 0;
+    if (songPlayable) {
+        setTempoClock();
+        uint16_t instrumentOffset = headerWord(HEADER_INSTRUMENT_OFFSET);
+        fmDriverSetInstruments(headerWord(HEADER_INSTRUMENT_COUNT), bufferAt(instrumentOffset),
+                               bytesFrom(instrumentOffset));
+        uint16_t musicOffset = headerWord(HEADER_MUSIC_OFFSET);
+        fmDriverPlay(bufferAt(musicOffset), bytesFrom(musicOffset));
+    } else {
+        fmDriverPlay(musicBuffer, 0);
+    }
     songPlaying = 1;
 }
 
@@ -97,7 +113,7 @@ void stopSong() {
 }
 
 void restartSongAtEnd() {
-    if (!musicAvailable || !songPlaying) return;
+    if (!musicAvailable || !songPlaying || !songPlayable) return;
     if (fmDriverTakeStatus() != FM_STATUS_ENDED) return;
     stopSong();
     playSong();

@@ -234,6 +234,7 @@ public:
 
     double now() override { return inner->now(); }
     double startTimeOfDay() override { return inner->startTimeOfDay(); }
+    double gameTime() override { return inner->gameTime(); }
     void pump() override {
         takeStep();
         inner->pump();

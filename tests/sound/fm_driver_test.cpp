@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -19,6 +23,9 @@
 #include "sound/cmf_fixture.h"
 
 #ifdef PAIRPIX_HAVE_ADPLUG
+#include <adplug/cmf.h>
+#include <adplug/fprovide.h>
+#include <adplug/opl.h>
 #include <adplug/woodyopl.h>
 #endif
 
@@ -273,8 +280,8 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
     const Case cases[] = {
         {"bend up two semitones", {0xE0, 0x7F, 0x7F}, 0x87, 0x32},   // B: 647
         {"bend centre", {0xE0, 0x00, 0x40}, 0x41, 0x32},             // A: 577
-        {"transpose up 127/128", {0xB0, 0x68, 127}, 0x63, 0x32},     // almost B flat: 611
-        {"transpose down 127/128", {0xB0, 0x69, 127}, 0x21, 0x32},   // almost A flat: 545
+        {"transpose up 127/256", {0xB0, 0x68, 127}, 0x51, 0x32},     // half way to B flat: 593
+        {"transpose down 127/256", {0xB0, 0x69, 127}, 0x30, 0x32},   // half way to A flat: 560
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> music = {0x00, 0x90, 69, 127, 0x02};
@@ -287,6 +294,114 @@ TEST_F(FmDriverTest, PitchBendAndTransposeRetuneTheSoundingNote) {
         EXPECT_EQ(lastValue(0xB0, beforeChange), c.blockAndHigh) << c.name;
     }
 }
+
+// The last frequency written for a voice: (low byte, block and high bits).
+std::pair<int, int> voiceFrequency(int voice, size_t from) {
+    return {lastValue(0xA0 + voice, from), lastValue(0xB0 + voice, from)};
+}
+
+// A transpose moves the channel that sends it, its sounding notes and its
+// notes to come, and no other channel.
+TEST_F(FmDriverTest, TransposeMovesOnlyTheChannelThatSentIt) {
+    // C4 on channel 0 and G4 on channel 1 held; channel 1 up 127/256; then a
+    // second note on each channel.
+    play(joined({0x00, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x02, 0xB1, 0x68, 0x7F,
+                 0x02, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x02},
+                END_OF_TRACK));
+    renderTicks(1);
+    ASSERT_EQ(keyedOnVoices(mark), (std::vector<int>{0, 1}));
+    size_t beforeTranspose = chipWrites.size();
+    renderTicks(2);
+    EXPECT_EQ(voiceFrequency(1, beforeTranspose), std::make_pair(0x11, 0x32)) << "G4 up half a semitone: 529";
+    EXPECT_TRUE(writesTo(0xA0, beforeTranspose).empty()) << "C4 on the other channel stays as it was";
+    size_t beforeNotes = chipWrites.size();
+    renderTicks(2);
+    ASSERT_EQ(keyedOnVoices(beforeNotes), (std::vector<int>{2, 3}));
+    EXPECT_EQ(voiceFrequency(2, beforeNotes), std::make_pair(0x57, 0x31)) << "C4 again: 343";
+    EXPECT_EQ(voiceFrequency(3, beforeNotes), std::make_pair(0x11, 0x32)) << "G4 again, transposed: 529";
+}
+
+#ifdef PAIRPIX_HAVE_ADPLUG
+// The chip's registers as a player leaves them after each of its ticks.
+using RegisterState = std::array<uint8_t, 256>;
+
+class RegisterCopl final : public Copl {
+public:
+    void write(int reg, int value) override { registers[reg & 0xFF] = static_cast<uint8_t>(value); }
+    void init() override { registers.fill(0); }
+    RegisterState registers{};
+};
+
+// The pitches (in semitones, 69 = A4 at the chip's 49,716 Hz) of the voices
+// keyed on, lowest first.
+std::vector<double> keyedOnPitches(const RegisterState& registers) {
+    std::vector<double> pitches;
+    for (int voice = 0; voice < 9; ++voice) {
+        int high = registers[0xB0 + voice];
+        if (!(high & 0x20)) continue;
+        int number = registers[0xA0 + voice] | ((high & 0x03) << 8);
+        int block = (high >> 2) & 0x07;
+        double hertz = number * 49716.0 / double(1 << (20 - block));
+        pitches.push_back(69.0 + 12.0 * std::log2(hertz / 440.0));
+    }
+    std::sort(pitches.begin(), pitches.end());
+    return pitches;
+}
+
+// How each of the held notes moved (lowest first) from the first tick at
+// which two voices sound to the last.
+std::vector<double> heldNotesMoved(const std::vector<RegisterState>& ticks) {
+    std::vector<std::vector<double>> both;
+    for (const RegisterState& tick : ticks) {
+        std::vector<double> pitches = keyedOnPitches(tick);
+        if (pitches.size() == 2) both.push_back(pitches);
+    }
+    if (both.empty()) return {};
+    return {both.back()[0] - both.front()[0], both.back()[1] - both.front()[1]};
+}
+
+// The held C4 of channel 0 and G4 of channel 1, then 68h 7Fh on channel 1
+// alone, through the driver and through adplug's own CMF player: the same
+// notes move the same way.
+TEST_F(FmDriverTest, TransposeMovesTheNotesAsTheReferencePlayerDoes) {
+    std::vector<uint8_t> music = joined({0x00, 0x90, 60, 100, 0x00, 0x91, 67, 100, 0x04, 0xB1, 0x68, 0x7F, 0x04,
+                                         0x80, 60, 0, 0x00, 0x81, 67, 0, 0x00},
+                                        END_OF_TRACK);
+    std::vector<CmfInstrument> instruments = {testInstrument(0), testInstrument(1)};
+
+    play(music, 100, instruments);
+    std::vector<RegisterState> ours;
+    RegisterState registers{};
+    size_t applied = 0;
+    for (int tick = 0; tick < 7; ++tick) {
+        renderTicks(1);
+        for (; applied < chipWrites.size(); ++applied) registers[chipWrites[applied].reg & 0xFF] = uint8_t(chipWrites[applied].value);
+        ours.push_back(registers);
+    }
+
+    std::string path = testing::TempDir() + "pairpix-transpose.cmf";
+    std::vector<uint8_t> song = makeCmf(instruments, music, 100);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+    }
+    RegisterCopl opl;
+    CcmfPlayer reference(&opl);
+    ASSERT_TRUE(reference.load(path, CProvider_Filesystem()));
+    reference.rewind(0);
+    std::vector<RegisterState> theirs;
+    for (int tick = 0; tick < 7 && reference.update(); ++tick) theirs.push_back(opl.registers);
+    std::remove(path.c_str());
+
+    std::vector<double> ourMoves = heldNotesMoved(ours), theirMoves = heldNotesMoved(theirs);
+    ASSERT_EQ(ourMoves.size(), 2u);
+    ASSERT_EQ(theirMoves.size(), 2u);
+    EXPECT_NEAR(theirMoves[0], 0.0, 0.01) << "the reference keeps C4";
+    EXPECT_NEAR(theirMoves[1], 127.0 / 256, 0.02) << "the reference raises G4";
+    EXPECT_NEAR(ourMoves[0], theirMoves[0], 0.01) << "C4";
+    EXPECT_NEAR(ourMoves[1], theirMoves[1], 0.01) << "G4";
+}
+#endif
 
 TEST_F(FmDriverTest, DeltaTimesCountClockTicksAtTheSetRate) {
     for (int rate : {96, 200}) {
@@ -464,6 +579,68 @@ TEST_F(FmChipTest, TheTimersAnswerTheDetectionOnlyWhenAChipIsThere) {
     EXPECT_EQ(portRead8(0x388) & 0xE0, 0xA0);
     writeChip(4, 0x80);
     EXPECT_EQ(portRead8(0x388) & 0xE0, 0x00) << "the reset clears the flags";
+}
+
+// A headless clock with waits that make up for host time owed, as the
+// window's do after a frame shown between two waits: a wait gives back what
+// it can of the debt on the host clock while the game's clock moves on by
+// the whole wait.
+double owedAtStart = 0;
+
+class OwingHost final : public HostBackend {
+public:
+    OwingHost() : inner(createHeadlessBackend()), owed(owedAtStart) {}
+    ~OwingHost() override { delete inner; }
+
+    double now() override { return inner->now(); }
+    double gameTime() override { return inner->now() - owed; }
+    double startTimeOfDay() override { return inner->startTimeOfDay(); }
+    void pump() override { inner->pump(); }
+    void idle() override { inner->idle(); }
+    void wait(double seconds) override {
+        double repaid = std::min(owed, seconds);
+        owed -= repaid;
+        inner->wait(seconds - repaid);
+    }
+    void warpPointer(int x, int y) override { inner->warpPointer(x, y); }
+    uint32_t randomSeed() override { return inner->randomSeed(); }
+    bool hasAudio() override { return true; }
+
+private:
+    HostBackend* inner;
+    double owed;
+};
+
+HostBackend* makeOwingHost() { return new OwingHost(); }
+
+struct DetectionSeen {
+    int card = -1;
+    double hostMoved = -1, gameMoved = -1;
+};
+DetectionSeen detectionSeen;
+
+int detectOnce(int, char**) {
+    double host = hostSeconds(), game = gameSeconds();
+    detectionSeen.card = fmDetectCard(FM_DEFAULT_IO_BASE);
+    detectionSeen.hostMoved = hostSeconds() - host;
+    detectionSeen.gameMoved = gameSeconds() - game;
+    return 0;
+}
+
+// The detection waits 0.1 ms for timer 1 to run out. Where that wait ends at
+// once on the host clock, because it pays back time owed, the timer has
+// still run the whole wait: the chip's timers keep the game's clock.
+TEST(FmChipClock, TheDetectionFindsTheChipWhenItsWaitIsMadeUpForEarlierTime) {
+    for (double owed : {0.0, 0.00005, 0.05}) {
+        owedAtStart = owed;
+        detectionSeen = DetectionSeen{};
+        char name[] = "pairpix";
+        char* argv[] = {name, nullptr};
+        ASSERT_EQ(runHosted(1, argv, detectOnce, makeOwingHost), 0);
+        EXPECT_EQ(detectionSeen.card, FM_CARD_FM_CHIP) << "owed " << owed;
+        EXPECT_NEAR(detectionSeen.hostMoved, std::max(0.0, 0.0001 - owed), 1e-8) << "owed " << owed;
+        EXPECT_NEAR(detectionSeen.gameMoved, 0.0001, 1e-8) << "owed " << owed;
+    }
 }
 
 // A pure 440 Hz sine on voice 0: carrier alone (the modulator at its

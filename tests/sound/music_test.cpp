@@ -8,10 +8,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/fm_chip.h"
+#include "platform/fm_port.h"
 #include "platform/host.h"
 #include "sound/cmf_fixture.h"
 #include "sound/fm_driver.h"
@@ -188,21 +190,20 @@ TEST_F(MusicTest, DamagedHeadersEndTheSongInsteadOfReadingOn) {
         const char* name;
         int offset;
         uint16_t value;
-        bool byte;
     };
     const Case cases[] = {
-        {"music block past the buffer", 0x08, 0xFFFF, false},
-        {"music block at the buffer's end", 0x08, MUSIC_BUFFER_SIZE, false},
-        {"instrument table past the buffer", 0x06, 0xFFF0, false},
-        {"instrument count past the buffer", 0x24, 255, true},
-        {"no clock ticks", 0x0C, 0, false},
-        {"negative clock ticks", 0x0C, 0x8000, false},
+        {"music block past the buffer", 0x08, 0xFFFF},
+        {"music block at the buffer's end", 0x08, MUSIC_BUFFER_SIZE},
+        {"instrument table past the buffer", 0x06, 0xFFF0},
+        {"instrument count past the buffer", 0x24, 255},
+        {"instrument count of a whole word", 0x24, 0xFF01},
+        {"no clock ticks", 0x0C, 0},
+        {"negative clock ticks", 0x0C, 0x8000},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> song = songOfTicks(100, 10);
         if (c.offset == 0x24) putWord(song, 0x06, 0x3000);  // 255 records do not fit after 3000h
-        if (c.byte) song[c.offset] = static_cast<uint8_t>(c.value);
-        else putWord(song, c.offset, c.value);
+        putWord(song, c.offset, c.value);
         writeMusicFile({song});
         ASSERT_EQ(initMusic(), 0);
         ASSERT_EQ(loadSong(0), 0);
@@ -224,6 +225,101 @@ TEST_F(MusicTest, ASongWithoutEndOfTrackEndsAtTheBufferEnd) {
     EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_PLAYING);
     hostWait(0.2);
     EXPECT_EQ(fmDriverTakeStatus(), FM_STATUS_ENDED);
+}
+
+// ---- What reaches the chip's registers ----------------------------------------
+
+std::vector<std::pair<int, int>> registerWrites;
+bool timerRunning = false;
+
+void recordRegister(int reg, int value) {
+    if (reg == 4 && !(value & 0x80)) timerRunning = value & 0x01;
+    registerWrites.push_back({reg, value});
+}
+
+// Timer 1 runs out at once, as the detection wants.
+uint8_t timerStatus() { return timerRunning ? 0xC0 : 0x00; }
+
+const FmChipPorts recordingChip = {recordRegister, timerStatus};
+
+int lastWrite(int reg) {
+    for (auto write = registerWrites.rbegin(); write != registerWrites.rend(); ++write) {
+        if (write->first == reg) return write->second;
+    }
+    return -1;
+}
+
+bool anyKeyOn() {
+    for (const auto& [reg, value] : registerWrites) {
+        if (reg >= 0xB0 && reg <= 0xB8 && (value & 0x20)) return true;
+    }
+    return false;
+}
+
+// A place of the file that holds no CMF song plays nothing: no voice is
+// keyed on, the song ends at once and is not started again.
+TEST_F(MusicTest, APlaceWithoutTheCmfSignaturePlaysNothing) {
+    struct Case {
+        const char* name;
+        const char* signature;  // written over the song's first four bytes, or null
+        int song;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"a CMF song", nullptr, 0, true},
+        {"another signature", "MThd", 0, false},
+        {"the signature in lower case", "ctmf", 0, false},
+        {"zeros", "\0\0\0\0", 0, false},
+        {"a place of other bytes", nullptr, 1, false},
+    };
+    removeFmChip();
+    setFmChip(&recordingChip);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> song = songOfTicks(100, 50);
+        if (c.signature) std::memcpy(song.data(), c.signature, 4);
+        writeMusicFile({song});
+        ASSERT_EQ(initMusic(), 0);
+        ASSERT_EQ(loadSong(c.song), 0);
+        registerWrites.clear();
+        playSong();
+        hostWait(0.1);
+        EXPECT_EQ(anyKeyOn(), c.plays) << c.name;
+        // The play loop asks on every pass: nothing is started again.
+        size_t writes = registerWrites.size();
+        for (int pass = 0; pass < 3; ++pass) restartSongAtEnd();
+        EXPECT_EQ(registerWrites.size(), writes) << c.name << ": started again";
+        EXPECT_EQ(fmDriverTakeStatus(), c.plays ? FM_STATUS_PLAYING : FM_STATUS_ENDED) << c.name;
+        shutdownMusic();
+    }
+    setFmChip(nullptr);
+}
+
+// The instrument count is the whole 16-bit word at 24h: a song of 256
+// instruments plays its own, not the built-in one of an empty table.
+TEST_F(MusicTest, TheInstrumentCountIsAWord) {
+    removeFmChip();
+    setFmChip(&recordingChip);
+    for (int count : {9, 256, 300}) {
+        std::vector<CmfInstrument> instruments;
+        for (int n = 0; n < count; ++n) {
+            CmfInstrument instrument = testInstrument(n % 8);
+            instrument[0] = static_cast<uint8_t>(n);  // the modulator's character names it
+            instruments.push_back(instrument);
+        }
+        // Program 5, then a note on voice 0.
+        std::vector<uint8_t> song = makeCmf(instruments, joined({0x00, 0xC0, 5, 0x00, 0x90, 60, 100, 0x10}, END_OF_TRACK), 100);
+        ASSERT_LE(song.size(), size_t(songTable[0].length));
+        writeMusicFile({song});
+        ASSERT_EQ(initMusic(), 0);
+        ASSERT_EQ(loadSong(0), 0);
+        registerWrites.clear();
+        playSong();
+        hostWait(0.02);
+        EXPECT_EQ(lastWrite(0x20), 5) << count << " instruments: voice 0 has program 5's bytes";
+        EXPECT_EQ(lastWrite(0x60), testInstrument(5)[4]) << count << " instruments";
+        shutdownMusic();
+    }
+    setFmChip(nullptr);
 }
 
 TEST(SongForLevel, LevelOneKeepsTheTitleSong) {
