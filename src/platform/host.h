@@ -49,7 +49,9 @@ HostBackend* hostBackend();
 // headless), runs program(argc, argv) through it and returns its status
 // (that of dosExit, or the program's return value). Closes the backend.
 // windowBackend makes the SDL backend (the executable passes it; tests run
-// without it).
+// without it). An unknown PAIRPIX_VIDEO gives status 2, a window that cannot
+// open 1, each with its message on standard error and before the program
+// starts.
 int runHosted(int argc, char** argv, int (*program)(int, char**),
               HostBackend* (*windowBackend)() = nullptr);
 
@@ -72,6 +74,8 @@ void stopHeadlessHost();
 std::string hostEnv(const char* name, const char* fallback = "");
 
 // Backend constructors (each in its own file). createSdlBackend lives in
-// the pairpix_sdl library and returns nullptr when no window can be opened.
+// the pairpix_sdl library and returns nullptr when no window can be opened,
+// on a display someone can see: SDL's invisible video drivers count only
+// when SDL_VIDEODRIVER asks for them.
 HostBackend* createHeadlessBackend();
 HostBackend* createSdlBackend();
