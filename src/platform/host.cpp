@@ -8,8 +8,10 @@
 #include <exception>
 
 #include "platform/audio.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/fm_chip.h"
+#include "platform/keyboard.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
@@ -30,6 +32,7 @@ void installBackend(HostBackend* backend) {
     delete currentBackend;
     currentBackend = backend;
     resetWakeState();
+    resetKeyTakenTime();
 }
 
 // Whether PAIRPIX_VIDEO names a backend (or is not set); an unknown name is
@@ -89,6 +92,7 @@ int runHosted(int argc, char** argv, int (*program)(int, char**),
     }
     installHostFmChip();
     int status = runProgram(argc, argv, program);
+    finishConsoleLine();
     stopRecording();
     // Deleting the backend finishes its output (the sound file, the window).
     installBackend(nullptr);

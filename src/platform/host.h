@@ -6,7 +6,8 @@
 // the end of a run through platform/program_end.h. It stands on the rest of
 // the platform layer, which it sets up and clears around a run: the input
 // script, the recorder, the speaker, the audio stream, the FM chip, the DOS
-// files and the count of empty polls.
+// files, the keyboard's time of the last key taken and the count of empty
+// polls.
 #pragma once
 
 #include <cstdint>
