@@ -22,6 +22,7 @@
 #include "keyboard.h"
 #include "mouse.h"
 #include "script.h"
+#include "sdl_fullscreen.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
 #include "sdl_window_icon.h"
@@ -335,6 +336,7 @@ private:
     void saveNumberedScreenshot();
 
     SDL_Window* window = nullptr;
+    FullscreenState fullscreen;
     SDL_Renderer* renderer = nullptr;
     KeptTexture source;
     KeptTexture scaled;
@@ -681,8 +683,7 @@ void SdlBackend::warpPointer(int x, int y) {
 }
 
 void SdlBackend::toggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    toggleWindowFullscreen(window, &fullscreen);
     presentWanted = true;
 }
 
