@@ -51,7 +51,7 @@ int answerProgramOption(int argc, char** argv) {
         option.answer();
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (std::strncmp(argument, "--", 2) != 0) return PROGRAM_PLAYS;
+    if (argument[0] != '-' || argument[1] == '\0') return PROGRAM_PLAYS;
     std::fprintf(stderr, "pairpix: unknown option %s\n", argument);
     std::fputs(USAGE, stderr);
     return PROGRAM_USAGE_ERROR;

@@ -1,10 +1,12 @@
 // The options the program answers without playing. As the first argument,
 // --help (or -h) prints the usage and --version the program's name and
 // version, both to standard output, and the program ends with status 0
-// before it opens a window, a sound device or any file; any other argument
-// that begins with "--" is not an option the program knows: the usage goes
-// to standard error and the status is 2. Every other command line plays
-// (the one command-line word of startup.h).
+// before it opens a window, a sound device or any file; any other first
+// argument that begins with "-" is not an option the program knows: the
+// usage goes to standard error and the status is 2. Every other command
+// line plays (the one command-line word of startup.h). An option added
+// later goes into the table of options in program_options.cpp and the
+// usage there, so that it is no longer refused.
 // Stands on the C standard library only.
 #pragma once
 

@@ -108,6 +108,7 @@ TEST_F(ToolCommandLine, TheGameAnswersItsOptionsWithoutPlaying) {
         {"-h", 0, "usage: pairpix ", ""},
         {"--version", 0, "pairpix ", ""},
         {"--frob", 2, "", "pairpix: unknown option --frob\nusage: pairpix "},
+        {"-x", 2, "", "pairpix: unknown option -x\nusage: pairpix "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
