@@ -34,6 +34,7 @@ inline int fuzzScript(const uint8_t* data, size_t size) {
         for (const ScriptCommand& command : commands) {
             if (command.verb != "shot" && command.verb != "quit") runScriptCommand(command);
         }
+        clearScript();
         clearKeyboard();
     }
     return 0;

@@ -266,6 +266,8 @@ void runLevelManager() {
             if (manager.selection != manager.lastPlaced) placePointerAtSelection();
         }
         runHotKey(key, HOT_KEY_NO_MUSIC);
+        // Esc (a pad's B) leaves as the back button does.
+        if (key == KEY_ESCAPE && !actOn(MANAGER_BACK)) return;
         bool keyPress = key == KEY_ENTER || key == KEY_SPACE;
         bool leftClick = key == KEY_NONE && event.left;
         if (!keyPress && !leftClick) continue;

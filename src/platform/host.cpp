@@ -8,8 +8,10 @@
 #include <exception>
 
 #include "platform/audio.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/fm_chip.h"
+#include "platform/keyboard.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
 #include "platform/speaker.h"
@@ -30,16 +32,24 @@ void installBackend(HostBackend* backend) {
     delete currentBackend;
     currentBackend = backend;
     resetWakeState();
+    resetKeyTakenTime();
+}
+
+// Whether PAIRPIX_VIDEO names a backend (or is not set); an unknown name is
+// reported with the names it takes.
+bool videoSettingKnown() {
+    std::string video = hostEnv("PAIRPIX_VIDEO");
+    if (video.empty() || video == "sdl" || video == "headless") return true;
+    std::fprintf(stderr,
+                 "pairpix: PAIRPIX_VIDEO=%s is not known; it takes sdl (a window, the default) or headless "
+                 "(no window, no sound device)\n",
+                 video.c_str());
+    return false;
 }
 
 // The backend PAIRPIX_VIDEO names, or nullptr when the window cannot open.
 HostBackend* chooseBackend(HostBackend* (*windowBackend)()) {
-    std::string video = hostEnv("PAIRPIX_VIDEO");
-    if (video == "headless" || !windowBackend) return createHeadlessBackend();
-    if (!video.empty() && video != "sdl") {
-        std::fprintf(stderr, "pairpix: PAIRPIX_VIDEO=%s is not known (sdl or headless); using sdl\n",
-                     video.c_str());
-    }
+    if (hostEnv("PAIRPIX_VIDEO") == "headless" || !windowBackend) return createHeadlessBackend();
     return windowBackend();
 }
 
@@ -63,10 +73,12 @@ HostBackend* hostBackend() { return currentBackend; }
 int runHosted(int argc, char** argv, int (*program)(int, char**),
               HostBackend* (*windowBackend)()) {
     resetQuitState();
-    if (!loadScriptFromEnvironment()) return 2;
+    if (!videoSettingKnown() || !loadScriptFromEnvironment()) return 2;
     HostBackend* backend = chooseBackend(windowBackend);
     if (!backend) {
-        std::fprintf(stderr, "pairpix: cannot open a window (set PAIRPIX_VIDEO=headless to run without one)\n");
+        std::fprintf(stderr,
+                     "pairpix: cannot open a window. To run without one, start it headless: "
+                     "PAIRPIX_VIDEO=headless pairpix (input from PAIRPIX_SCRIPT)\n");
         clearScript();
         return 1;
     }
@@ -80,6 +92,7 @@ int runHosted(int argc, char** argv, int (*program)(int, char**),
     }
     installHostFmChip();
     int status = runProgram(argc, argv, program);
+    finishConsoleLine();
     stopRecording();
     // Deleting the backend finishes its output (the sound file, the window).
     installBackend(nullptr);

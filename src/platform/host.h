@@ -6,7 +6,8 @@
 // the end of a run through platform/program_end.h. It stands on the rest of
 // the platform layer, which it sets up and clears around a run: the input
 // script, the recorder, the speaker, the audio stream, the FM chip, the DOS
-// files and the count of empty polls.
+// files, the keyboard's time of the last key taken and the count of empty
+// polls.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,9 @@ HostBackend* hostBackend();
 // headless), runs program(argc, argv) through it and returns its status
 // (that of dosExit, or the program's return value). Closes the backend.
 // windowBackend makes the SDL backend (the executable passes it; tests run
-// without it).
+// without it). An unknown PAIRPIX_VIDEO gives status 2, a window that cannot
+// open 1, each with its message on standard error and before the program
+// starts.
 int runHosted(int argc, char** argv, int (*program)(int, char**),
               HostBackend* (*windowBackend)() = nullptr);
 
@@ -78,6 +81,8 @@ void stopHeadlessHost();
 std::string hostEnv(const char* name, const char* fallback = "");
 
 // Backend constructors (each in its own file). createSdlBackend lives in
-// the pairpix_sdl library and returns nullptr when no window can be opened.
+// the pairpix_sdl library and returns nullptr when no window can be opened,
+// on a display someone can see: SDL's invisible video drivers count only
+// when SDL_VIDEODRIVER asks for them.
 HostBackend* createHeadlessBackend();
 HostBackend* createSdlBackend();

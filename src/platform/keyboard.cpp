@@ -2,6 +2,7 @@
 // character services over it.
 #include "platform/keyboard.h"
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/recorder.h"
 #include "platform/wake.h"
@@ -22,6 +23,7 @@ KeyBuffer keyBuffer;
 bool hookInstalled = false;
 // The scan code of an extended key whose first byte (0) DOS has handed out.
 int pendingScan = NO_PENDING_SCAN;
+double keyTakenAt = 0;
 
 // US PC keyboard scan codes of ASCII 32..126, in order.
 constexpr uint8_t PRINTABLE_SCAN_CODES[95] = {
@@ -48,6 +50,7 @@ bool bufferEmpty() { return keyBuffer.count == 0; }
 uint16_t firstWord() { return keyBuffer.words[keyBuffer.head]; }
 
 uint16_t removeFirstWord() {
+    keyTakenAt = hostSeconds();
     uint16_t word = firstWord();
     keyBuffer.head = (keyBuffer.head + 1) % KEY_BUFFER_SIZE;
     keyBuffer.count--;
@@ -176,7 +179,12 @@ void enterCharacter(char character) {
 
 bool keysWaitingForGame() { return pendingScan != NO_PENDING_SCAN || !bufferEmpty(); }
 
+double lastKeyTakenTime() { return keyTakenAt; }
+
+void resetKeyTakenTime() { keyTakenAt = 0; }
+
 void clearKeyboard() {
     keyBuffer = KeyBuffer{};
+    keyTakenAt = 0;
     pendingScan = NO_PENDING_SCAN;
 }

@@ -2,7 +2,8 @@
 // code in the high byte, character in the low byte), the DOS character
 // services and the BIOS keyboard service. Backends and the input script put
 // keys in; the game reads them out. Stands on the backend, which a poll
-// pumps and lets idle, the session recorder and the count of empty polls.
+// pumps and lets idle, the host clock, the session recorder and the count
+// of empty polls.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,12 @@ uint8_t scanCodeForCharacter(char character);
 // Whether a key (or the second byte of an extended one) waits to be read.
 // Not a poll: takes no host input.
 bool keysWaitingForGame();
+
+// The host time at which a key word last left the buffer (read by the game
+// or dropped by it), 0 before any did; a new backend, whose clock starts
+// again, resets it.
+double lastKeyTakenTime();
+void resetKeyTakenTime();
 
 // Empty the buffer (tests).
 void clearKeyboard();

@@ -1,6 +1,7 @@
 // The session recorder (PAIRPIX_RECORD=FILE). It writes what the player
 // does - keys, mouse moves, button presses and releases, the window closed -
-// and every command of an input script the run plays, as an input script
+// and every command of an input script the run plays (a type line as the
+// keys it typed, at their moments), as an input script
 // timed on the game's clock to the nanosecond, together with the time of day
 // the clock started at and each random seed the run handed out. Played as
 // PAIRPIX_SCRIPT the file runs the same session again. Every line reaches
@@ -36,7 +37,8 @@ bool recordingActive();
 // ---- Hooks ---------------------------------------------------------------------
 // Each writes one line at the game clock's present time while a recording
 // runs. Input entered by a running script command is left to that command's
-// own line.
+// own line; the keys of a type line, which go in one by one as the game
+// reads them (typist.h), are recorded each as it goes in.
 
 // A key word entered into the keyboard, before its filter.
 void recordKey(uint8_t scan, uint8_t character);

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/clock.h"
 #include "platform/gamepad.h"
 #include "platform/host.h"
 #include "platform/image_file.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/recorder.h"
+#include "platform/typist.h"
 
 namespace {
 
@@ -564,6 +566,35 @@ MouseButton buttonOrLeft(const std::vector<std::string>& args, size_t index) {
     return button;
 }
 
+// The key word a key or keyword line enters; false for a line that enters
+// none.
+bool keyWordOfLine(const ScriptCommand& command, uint16_t& word) {
+    if (command.verb == "keyword") return parseKeyWord(command.args[0], word);
+    KeyPress press;
+    std::string problem;
+    if (command.verb != "key" || !resolveKey(command.args[0], press, problem)) return false;
+    word = keyWordOf(press);
+    return true;
+}
+
+// A type line, and a key line while typed keys are still to go in, hand
+// their key words to the typist, which puts each in as a person types (the
+// recording gets each key as it goes in). True when the line was handed on.
+bool handToTypist(const ScriptCommand& command) {
+    if (command.args.size() != 1) return false;
+    if (command.verb == "type") {
+        for (char c : command.args[0]) {
+            if (c != 0) typeKeyWord(static_cast<uint16_t>(scanCodeForCharacter(c) << 8 | static_cast<uint8_t>(c)));
+        }
+        attendTyping(hostSeconds());
+        return true;
+    }
+    uint16_t word = 0;
+    if (!typingPending() || !keyWordOfLine(command, word)) return false;
+    typeKeyWord(word);
+    return true;
+}
+
 }  // namespace
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
@@ -640,14 +671,17 @@ void runScriptUntil(double now) {
         ScriptCommand command = pendingCommands[nextCommand++];
         runScriptCommand(command);
     }
+    attendTyping(now);
 }
 
 double nextScriptTime() {
-    if (nextCommand >= pendingCommands.size()) return std::numeric_limits<double>::infinity();
-    return pendingCommands[nextCommand].time;
+    double typing = nextTypingTime();
+    if (nextCommand >= pendingCommands.size()) return typing;
+    return std::min(pendingCommands[nextCommand].time, typing);
 }
 
 void runScriptCommand(const ScriptCommand& command) {
+    if (handToTypist(command)) return;
     RecordedScriptCommand recorded(command);
     const std::string& verb = command.verb;
     const std::vector<std::string>& args = command.args;
@@ -658,8 +692,6 @@ void runScriptCommand(const ScriptCommand& command) {
         if (resolveKey(args[0], press, problem)) pressKey(press);
     } else if (verb == "keyword" && args.size() == 1 && parseKeyWord(args[0], word)) {
         enterKey(static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF));
-    } else if (verb == "type" && args.size() == 1) {
-        for (char c : args[0]) enterCharacter(c);
     } else if (verb == "move" && args.size() == 2) {
         enterMouseMove(coordinate(args[0]), coordinate(args[1]));
     } else if ((verb == "down" || verb == "up") && args.size() == 1) {
@@ -705,6 +737,7 @@ void installScript(const std::vector<ScriptCommand>& commands) {
 }
 
 void clearScript() {
+    clearTyping();
     pendingCommands.clear();
     nextCommand = 0;
     scriptSeeds.clear();

@@ -7,7 +7,9 @@
 //                    home end pageup pagedown insert del f1..f12 pause
 //                    scrolllock numlock), or ctrl+K / alt+K / shift+K
 //   keyword HHHH     a key by its BIOS key word: scan code, then character
-//   type TEXT        each character of the rest of the line
+//   type TEXT        each character of the rest of the line, as a person
+//                    types: each once the game has read the keys before it
+//                    (typist.h); key lines that come meanwhile queue behind
 //   move X Y         mouse to screen pixel (X, Y)
 //   down B / up B    button left, right or middle
 //   click X Y [B]    move, press, release (left when B is not given)
@@ -22,8 +24,9 @@
 //                    decimals of a second)
 //   # ...            comment
 // Seed and clock lines are settings of the whole run wherever they stand.
-// Stands on the keyboard buffer, the mouse driver, the game pads, the
-// screenshot writer, the session recorder and the host's quit request.
+// Stands on the keyboard buffer and the typist, the mouse driver, the game
+// pads, the screenshot writer, the session recorder, the host's clock and
+// its quit request.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +51,13 @@ bool loadScriptFromEnvironment();
 // Runs every command whose time is at or before `now`.
 void runScriptUntil(double now);
 
-// Time of the next pending command, or a huge value when none is left.
+// Time of the next pending command or typed key, or a huge value when none
+// is left (or the typed keys wait for the game to read).
 double nextScriptTime();
 
-// Runs one command now (the key, mouse, shot and quit effects).
+// Runs one command now (the key, mouse, shot and quit effects); the keys of
+// a type line go in one after another (the first now, if the game has read
+// every key before it).
 void runScriptCommand(const ScriptCommand& command);
 
 // Installs parsed commands as the pending script (their times count from 0

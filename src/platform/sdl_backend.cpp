@@ -22,6 +22,7 @@
 #include "keyboard.h"
 #include "mouse.h"
 #include "script.h"
+#include "sdl_fullscreen.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
 #include "sdl_window_icon.h"
@@ -336,6 +337,7 @@ private:
     void saveNumberedScreenshot();
 
     SDL_Window* window = nullptr;
+    FullscreenState fullscreen;
     SDL_Renderer* renderer = nullptr;
     KeptTexture source;
     KeptTexture scaled;
@@ -694,8 +696,7 @@ void SdlBackend::warpPointer(int x, int y) {
 }
 
 void SdlBackend::toggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    toggleWindowFullscreen(window, &fullscreen);
     presentWanted = true;
 }
 
@@ -805,6 +806,18 @@ void SdlBackend::present() {
     SDL_RenderPresent(renderer);
 }
 
+// Without a display SDL falls back on a video driver that shows nothing
+// (offscreen, dummy), and the game would run unseen. Such a driver is taken
+// only when SDL_VIDEODRIVER names one.
+bool videoDriverShowsAWindow() {
+    if (!hostEnv("SDL_VIDEODRIVER").empty()) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    std::fprintf(stderr, "pairpix: no display found (DISPLAY and WAYLAND_DISPLAY name none that answers)\n");
+    return false;
+}
+
 }  // namespace
 
 HostBackend* createSdlBackend() {
@@ -813,7 +826,14 @@ HostBackend* createSdlBackend() {
     // environment when video starts; values already set there win).
     setenv("SDL_VIDEO_X11_WMCLASS", PAIRPIX_APP_ID, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", PAIRPIX_APP_ID, 0);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "pairpix: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    if (!videoDriverShowsAWindow()) {
+        SDL_Quit();
+        return nullptr;
+    }
     auto* backend = new SdlBackend();
     if (!backend->open()) {
         delete backend;  // closes what was opened and SDL

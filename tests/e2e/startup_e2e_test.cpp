@@ -32,8 +32,9 @@ TEST_F(StartupEndToEnd, WithoutResourceFileTheProgramEndsWithStatusOne) {
     EXPECT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.errors;
     EXPECT_EQ(result.status, 1) << result.errors;
-    // The welcome line, then the message in text mode with no line end.
-    std::string message = "Not enough file or *.Z file error.....";
+    // The welcome line, then the message in text mode with no line end of
+    // its own: the line is ended as the program ends, for the shell's prompt.
+    std::string message = "Not enough file or *.Z file error.....\n";
     EXPECT_NE(result.output.find("             ...WELCOME..."), std::string::npos) << result.output;
     ASSERT_GE(result.output.size(), message.size());
     EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message) << result.output;

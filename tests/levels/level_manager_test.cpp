@@ -235,6 +235,16 @@ TEST_F(LevelManagerTest, LevelsLoadAsStoredWhateverThePlayMode) {
     }
 }
 
+// Esc, and a pad's B which stands for it, leave as the back button does.
+TEST_F(LevelManagerTest, EscAndThePadsBLeaveTheManager) {
+    for (const char* leave : {"wait 300\nkey esc\n", "wait 300\npad b\n"}) {
+        SCOPED_TRACE(leave);
+        EXPECT_FALSE(run(leave + thenQuit));
+        EXPECT_EQ(levelFileBytes(), original);
+        restartHost();
+    }
+}
+
 TEST_F(LevelManagerTest, ArrowKeysPlaceThePointer) {
     // 92 -> Right: cell 3 -> Left from column 0: the create button.
     ASSERT_TRUE(run("wait 300\nkey right\nwait 300\nkey left\nwait 300\nquit\n"));

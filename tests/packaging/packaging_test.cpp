@@ -67,13 +67,17 @@ TEST(DesktopFiles, TheAppStreamFileValidatesAndLaunchesTheDesktopEntry) {
     std::string metainfo = readText(PAIRPIX_METAINFO_FILE);
     EXPECT_NE(metainfo.find("<id>" PAIRPIX_APP_ID "</id>"), std::string::npos);
     EXPECT_NE(metainfo.find(">" PAIRPIX_APP_ID ".desktop</launchable>"), std::string::npos);
-    EXPECT_NE(metainfo.find("<screenshot type=\"default\">"), std::string::npos);
+    // No address a reader could not follow: the game has no web site.
+    EXPECT_EQ(metainfo.find("http"), std::string::npos) << metainfo;
 }
 
-// Every environment variable the program reads is in the manual page.
+// Every environment variable the program reads is in the manual page and
+// in the README.
 TEST(DesktopFiles, TheManualPageNamesEveryEnvironmentVariable) {
     std::string manual = readText(fs::path(PAIRPIX_SOURCE_DIR) / "packaging" / "pairpix.6");
+    std::string readme = readText(fs::path(PAIRPIX_SOURCE_DIR) / "README.md");
     ASSERT_FALSE(manual.empty());
+    ASSERT_FALSE(readme.empty());
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(PAIRPIX_SOURCE_DIR) / "src")) {
         if (entry.path().extension() != ".cpp") continue;
@@ -87,7 +91,45 @@ TEST(DesktopFiles, TheManualPageNamesEveryEnvironmentVariable) {
     EXPECT_GE(names.size(), 8u);
     for (const std::string& name : names) {
         EXPECT_NE(manual.find(".B " + name + "\n"), std::string::npos) << name << " is not in the manual page";
+        bool inReadme = false;
+        for (const char* before : {"`", "$", "{"}) inReadme = inReadme || readme.find(before + name) != std::string::npos;
+        EXPECT_TRUE(inReadme) << name << " is not in the README";
     }
+}
+
+// The package list that `make test` installs from on a fresh machine is
+// plain: every package stands under a section of one word. The script that
+// reads it refuses a list that is not, naming the line.
+TEST(PackageList, TheListIsPlainAndAGarbledOneIsRefused) {
+    std::string script = std::string(PAIRPIX_SOURCE_DIR) + "/scripts/ensure-packages.sh";
+    ProgramResult own = runTool("/bin/bash", {script, "--check"});
+    ASSERT_TRUE(own.exited);
+    EXPECT_EQ(own.status, 0) << own.errors;
+    EXPECT_EQ(own.errors, "");
+
+    char folder[] = "/tmp/pairpix_packages_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const struct {
+        const char* text;
+        const char* said;
+    } garbled[] = {
+        {"# header\nxvfb\n\n[build]\ncmake\n", ":2: xvfb stands before any [section]"},
+        {"[build]\ncmake\n[package], also [fuzz]\nclang\n", ":3: [package], also [fuzz] is not a [section]"},
+        {"[build]\ncmake make\n", ":2: cmake make is not one package name"},
+    };
+    std::string list = std::string(folder) + "/packages.txt";
+    for (const auto& c : garbled) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(list) << c.text;
+        ProgramResult checked = runTool("/bin/bash", {script, "--check", "--list", list});
+        ASSERT_TRUE(checked.exited);
+        EXPECT_EQ(checked.status, 1);
+        EXPECT_NE(checked.errors.find(list + c.said), std::string::npos) << checked.errors;
+        ProgramResult installing = runTool("/bin/bash", {script, "--dry-run", "--list", list, "build"});
+        EXPECT_EQ(installing.status, 1) << "nothing is installed from a garbled list";
+        EXPECT_EQ(installing.output, "");
+    }
+    fs::remove_all(folder);
 }
 
 struct Icon {
@@ -160,6 +202,9 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     ASSERT_EQ(depends.status, 0) << depends.errors;
     EXPECT_NE(depends.output.find("libsdl2-2.0-0"), std::string::npos) << depends.output;
     EXPECT_NE(depends.output.find("libadplug"), std::string::npos) << depends.output;
+    std::string control = runTool(dpkgDeb, {"-f", deb.string()}).output;
+    EXPECT_EQ(control.find("Homepage:"), std::string::npos) << "the game has no web site\n" << control;
+    std::string version = runTool(dpkgDeb, {"-f", deb.string(), "Version"}).output;
 
     fs::path root = folder / "root";
     ProgramResult unpacked = runTool(dpkgDeb, {"-x", deb.string(), root.string()});
@@ -172,9 +217,25 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
                                "share/metainfo/" PAIRPIX_APP_ID ".metainfo.xml",
                                "share/icons/hicolor/16x16/apps/" PAIRPIX_APP_ID ".png",
                                "share/icons/hicolor/256x256/apps/" PAIRPIX_APP_ID ".png",
-                               "share/man/man6/pairpix.6.gz", "share/doc/pairpix/README.md"};
+                               "share/man/man6/pairpix.6.gz", "share/doc/pairpix/README.md",
+                               "share/doc/pairpix/copyright", "share/doc/pairpix/changelog.gz"};
     for (const char* file : installed) {
         EXPECT_TRUE(fs::exists(usr / file)) << file;
+    }
+    // The copyright file in Debian's machine-readable form, and the
+    // changelog's newest entry for the package's version.
+    EXPECT_EQ(readText(usr / "share/doc/pairpix/copyright")
+                  .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+              0u);
+    fs::path changelog = fs::path(PAIRPIX_SOURCE_DIR) / "packaging" / "changelog";
+    fs::path changelogGz = usr / "share/doc/pairpix/changelog.gz";
+    ProgramResult unzipped = runTool("/bin/sh", {"-c", "gzip -dc '" + changelogGz.string() + "'"});
+    EXPECT_EQ(unzipped.output, readText(changelog));
+    std::string parser = findProgram("dpkg-parsechangelog");
+    if (!parser.empty()) {
+        ProgramResult parsed = runTool(parser, {"-l", changelog.string(), "-S", "Version"});
+        EXPECT_EQ(parsed.status, 0) << parsed.errors;
+        EXPECT_EQ(parsed.output, version) << "the changelog has no entry for this version";
     }
 
     fs::path home = folder / "home";

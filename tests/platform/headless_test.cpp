@@ -13,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
@@ -209,6 +210,13 @@ TEST_F(Headless, RunHostedReturnsTheProgramsStatus) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("PAIRPIX_VIDEO=headless"), std::string::npos);
     setenv("PAIRPIX_VIDEO", "headless", 1);
     EXPECT_EQ(runHosted(2, argv, returnsSeven, noWindow), 7);
+    // A backend nobody knows: status 2, naming the ones there are.
+    setenv("PAIRPIX_VIDEO", "foo", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runHosted(2, argv, returnsSeven, noWindow), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("PAIRPIX_VIDEO=foo is not known; it takes sdl"),
+              std::string::npos);
+    setenv("PAIRPIX_VIDEO", "headless", 1);
 
     // A script that cannot be read or parsed: status 2, naming the line.
     setenv("PAIRPIX_SCRIPT", "missing.txt", 1);
@@ -220,6 +228,37 @@ TEST_F(Headless, RunHostedReturnsTheProgramsStatus) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(runHosted(2, argv, returnsSeven), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("line 3: unknown verb 'fly'"), std::string::npos);
+}
+
+// Whatever the program wrote last to the console, its output ends with a
+// line end once the run is over (the shell's prompt starts a line of its
+// own); a run that wrote nothing writes nothing.
+const char* consoleText = "";
+int writesToTheConsole(int, char**) {
+    dosWriteString(consoleText);
+    return 0;
+}
+int writesAndExits(int, char**) {
+    dosWriteString(consoleText);
+    dosExit(1);
+}
+
+TEST_F(Headless, TheConsolesLastLineEndsWithTheRun) {
+    setenv("PAIRPIX_VIDEO", "headless", 1);
+    char name[] = "pairpix";
+    char* argv[] = {name, nullptr};
+    const struct {
+        const char* written;
+        const char* output;
+    } cases[] = {{"\n\n   ...WELCOME...", "\n\n   ...WELCOME...\n"}, {"line\n", "line\n"}, {"", ""}};
+    for (const auto& c : cases) {
+        consoleText = c.written;
+        for (int (*program)(int, char**) : {writesToTheConsole, writesAndExits}) {
+            testing::internal::CaptureStdout();
+            runHosted(1, argv, program);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        }
+    }
 }
 
 TEST_F(Headless, WavHoldsTheWholeRun) {

@@ -251,18 +251,25 @@ TEST_F(RecordedRun, PlayingTheRecordingBackShowsTheProgramTheSameInputAtTheSameM
     EXPECT_EQ(readText(path("second.script")), recording);
 }
 
-// Script commands are recorded as they are written (a click stays a click,
-// typed text stays one line), not as the input they enter; what the host
-// enters beside them is recorded as it comes.
+// Script commands are recorded as they are written (a click stays a click),
+// not as the input they enter; what the host enters beside them is recorded
+// as it comes. Typed text is the one exception: its keys go in one by one as
+// the program reads them, so each is recorded at the moment it went in, and
+// a key line that came meanwhile where its key went in, after them.
 TEST_F(RecordedRun, ScriptCommandsAreRecordedAsTheirOwnLines) {
     const std::string script =
         "wait 5\nclick 30 40\nwait 100\ntype hi there \nwait 0.5\nkey shift+f2\nmove 1 2\nwait 2000\nquit\n";
     std::vector<std::string> recorded = runWithHostEvents("first.script", script);
     std::string recording = readText(path("first.script"));
-    for (const char* line : {"\nwait 5\nclick 30 40\n", "\ntype hi there \n", "\nkey shift+f2\nmove 1 2\n"}) {
+    for (const char* line : {"\nwait 5\nclick 30 40\n", "\nmove 1 2\n"}) {
         EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
     }
-    EXPECT_EQ(recording.find("key h"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find("type"), std::string::npos) << recording;
+    size_t at = 0;
+    for (const char* key : {"h", "i", "space", "t", "h", "e", "r", "e", "space", "shift+f2"}) {
+        at = recording.find(std::string("\nkey ") + key + "\nwait", at);
+        ASSERT_NE(at, std::string::npos) << key << " in order in\n" << recording;
+    }
     EXPECT_NE(recording.find("\nclick 30 40\nwait"), std::string::npos) << "the click's own press\n" << recording;
     EXPECT_NE(recording.find("down right"), std::string::npos) << "the host's press\n" << recording;
 

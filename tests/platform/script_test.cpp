@@ -190,8 +190,16 @@ TEST_F(ScriptRun, KeysEnterTheWordsOfAPcKeyboard) {
         runScriptCommand(ScriptCommand{0.0, "key", {c.key}, 1});
         EXPECT_EQ(takeQueuedKeys(), c.words) << c.key;
     }
+    // Typed text goes in a key at a time, each once the one before was read.
     runScriptCommand(ScriptCommand{0.0, "type", {"Hi !"}, 1});
-    EXPECT_EQ(takeQueuedKeys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x3920, 0x0221}));
+    std::vector<uint16_t> typed;
+    for (int i = 0; i < 10; i++) {
+        std::vector<uint16_t> taken = takeQueuedKeys();
+        EXPECT_LE(taken.size(), 1u);
+        typed.insert(typed.end(), taken.begin(), taken.end());
+        hostWait(0.1);
+    }
+    EXPECT_EQ(typed, (std::vector<uint16_t>{0x2348, 0x1769, 0x3920, 0x0221}));
 }
 
 TEST_F(ScriptRun, KeyWordsEnterAnyWordThroughTheKeyboardFilter) {

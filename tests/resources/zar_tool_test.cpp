@@ -124,4 +124,37 @@ TEST_F(ZarToolTest, PackedArchiveListsLoadsAndExportsEveryEntry) {
     EXPECT_NE(runTool("export PACK.Z 0 out"), 0);
 }
 
+// A file that is no archive, or an archive whose entries cannot be read, is
+// reported and fails; an archive of no entries is its header alone.
+TEST_F(ZarToolTest, WhatIsNoArchiveFailsWithAMessage) {
+    savePng("picture.png", pattern(20, 26, 40));
+    ASSERT_EQ(runTool("pack PACK.Z picture.png"), 0);
+    Bytes archive = readBytes("PACK.Z");
+    Bytes entryCut(archive.begin(), archive.begin() + 30);
+    Bytes tableCut(archive.begin(), archive.begin() + 20);
+    Bytes negative = archive;
+    negative[17] = 0x80;
+    Bytes empty(18, 0);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int status;
+    } cases[] = {
+        {"a PNG", readBytes("picture.png"), 1},
+        {"an entry cut short", entryCut, 1},
+        {"the entry table cut short", tableCut, 1},
+        {"a negative count", negative, 1},
+        {"no entries", empty, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("FILE.Z", c.bytes);
+        std::string listing;
+        EXPECT_EQ(runTool("list FILE.Z", &listing), c.status) << listing;
+        std::string errors = readText("tool.err");
+        EXPECT_EQ(errors.find("pairpix-zar: "), c.status == 0 ? std::string::npos : 0u) << errors;
+        EXPECT_EQ(runTool("export FILE.Z all out") == 0, c.status == 0);
+    }
+}
+
 }  // namespace

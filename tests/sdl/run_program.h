@@ -48,7 +48,13 @@ inline double monotonicSeconds() {
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(127);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : environment) {
+        if (value.empty()) {
+            unsetenv(name.c_str());
+        } else {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -80,7 +86,8 @@ inline void recordEnd(int waitStatus, ProgramResult& result) {
 }  // namespace run_program_detail
 
 // Runs path with the arguments (not counting the program name), the current
-// environment plus `environment`, in workingDirectory (empty: this one). After
+// environment plus `environment` (a variable given an empty value is
+// removed), in workingDirectory (empty: this one). After
 // timeoutSeconds the child is killed and timedOut is set.
 inline ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments,
                                 const EnvironmentSettings& environment, const std::string& workingDirectory,

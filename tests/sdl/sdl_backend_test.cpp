@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,40 @@ TEST_F(WindowBackendRun, QuitEndsTheProgramFromARunningScreen) {
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_GT(result.seconds, 2.9) << "ended before the quit\n" << describe(result);
     EXPECT_LT(result.seconds, 10.0) << describe(result);
+}
+
+// Without a display the game does not run unseen on an invisible video
+// driver: it says so and how to run headless, and ends at once; an unknown
+// PAIRPIX_VIDEO is refused with the values it takes. Nothing of the game's
+// data is needed to get there.
+TEST_F(WindowBackendRun, NoDisplayAndUnknownVideoEndAtOnceWithTheirReason) {
+    const struct {
+        const char* video;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"", 1, {"cannot open a window", "PAIRPIX_VIDEO=headless"}},
+        {"sdl", 1, {"cannot open a window", "PAIRPIX_VIDEO=headless"}},
+        {"foo", 2, {"PAIRPIX_VIDEO=foo is not known", "sdl", "headless"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video);
+        EnvironmentSettings environment = {
+            {"PAIRPIX_VIDEO", c.video}, {"DISPLAY", ""},         {"WAYLAND_DISPLAY", ""},
+            {"SDL_VIDEODRIVER", ""},    {"SDL_AUDIODRIVER", "dummy"}, {"PAIRPIX_HOME", gameDirectory().string()},
+            {"PAIRPIX_DATA", gameDirectory().string()},
+            // The off-screen driver's EGL library, loaded on the way, is
+            // unloaded with its allocations still held.
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+        };
+        ProgramResult result = runProgram(PAIRPIX_BIN, {}, environment, gameDirectory().string(), 30);
+        ASSERT_TRUE(result.exited) << describe(result);
+        EXPECT_EQ(result.status, c.status) << describe(result);
+        for (const std::string& words : c.said) {
+            EXPECT_NE(result.errors.find(words), std::string::npos) << words << "\n" << describe(result);
+        }
+        EXPECT_LT(result.seconds, 10.0) << describe(result);
+    }
 }
 
 // ---- Geometry ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The command-line conventions every tool keeps: --help prints the usage on
 // standard output and exits 0, --version names the tool and pairpix's
 // version, a wrong call prints the usage on standard error and exits 2, and
-// the folders a tool is told to write into are made when missing.
+// the folders a tool is told to write into are made when missing. The game
+// answers --help and --version alike.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -80,12 +81,54 @@ TEST_F(ToolCommandLine, HelpVersionAndWrongCallsAreAnsweredAlike) {
         EXPECT_TRUE(!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) && number.back() == '\n')
             << number;
 
-        for (const char* wrong : {"", "--no-such-option one two three four five six"}) {
+        // An option the tool does not take is no name of a folder to make.
+        for (const char* wrong : {"", "--no-such-option one two three four five six", "--frob", "out --frob"}) {
             ToolRun refused = run(tool.name, wrong);
             EXPECT_EQ(refused.status, 2) << "'" << wrong << "'";
             EXPECT_EQ(refused.output, "") << "'" << wrong << "'";
             EXPECT_EQ(refused.errors.rfind(usage, 0), 0u) << "'" << wrong << "': " << refused.errors;
+            EXPECT_FALSE(fs::exists(folder / "--frob") || fs::exists(folder / "out")) << "'" << wrong << "'";
         }
+    }
+}
+
+// The game answers --help and --version as the tools do, before it looks
+// for a display or makes its player's folder (the home folder here stays
+// empty); an option it does not know is refused alike. Without a display a
+// call that went on to play would end with 1 instead.
+TEST_F(ToolCommandLine, TheGameAnswersItsOptionsWithoutPlaying) {
+    fs::create_directory(folder / "home");
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* output;  // how standard output begins
+        const char* errors;  // how standard error begins
+    } cases[] = {
+        {"--help", 0, "usage: pairpix ", ""},
+        {"-h", 0, "usage: pairpix ", ""},
+        {"--version", 0, "pairpix ", ""},
+        {"--frob", 2, "", "pairpix: unknown option --frob\nusage: pairpix "},
+        {"-x", 2, "", "pairpix: unknown option -x\nusage: pairpix "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string line = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PAIRPIX_HOME " +
+                           "-u XDG_DATA_HOME -u SDL_VIDEODRIVER PAIRPIX_VIDEO=sdl HOME='" + (folder / "home").string() +
+                           "' ASAN_OPTIONS=exitcode=86 timeout 60 '" + PAIRPIX_BIN + "' " + c.arguments +
+                           " > tool.out 2> tool.err";
+        int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::string output = readText(folder / "tool.out"), errors = readText(folder / "tool.err");
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        EXPECT_EQ(*c.errors ? errors.rfind(c.errors, 0) : errors.size(), 0u) << errors;
+        if (c.status == 0) {
+            EXPECT_EQ(output.back(), '\n');
+        }
+        if (std::string(c.arguments) == "--version") {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(output[8]))) << output;
+        }
+        EXPECT_TRUE(fs::is_empty(folder / "home"));
     }
 }
 

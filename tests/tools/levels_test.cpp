@@ -4,8 +4,10 @@
 // command run on the generated file and on damaged copies of it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -385,21 +387,28 @@ const std::string levelsCommand = std::string(PAIRPIX_BUILD_DIR) + "/tools/level
 
 struct CommandRun {
     int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string output;
+    std::string output, errors;
 };
 
 // Sanitizer reports would exit with 1 like a failed check; they get 86.
 CommandRun runCommand(const std::string& arguments) {
-    std::string line = "ASAN_OPTIONS=exitcode=86:detect_leaks=1 UBSAN_OPTIONS=exitcode=86:halt_on_error=1 '" +
-                       levelsCommand + "' " + arguments + " 2>&1";
     CommandRun run;
+    char errorsPath[] = "/tmp/pairpix_levels_errors_XXXXXX";
+    int errorsFile = mkstemp(errorsPath);
+    if (errorsFile < 0) return run;
+    close(errorsFile);
+    std::string line = "ASAN_OPTIONS=exitcode=86:detect_leaks=1 UBSAN_OPTIONS=exitcode=86:halt_on_error=1 '" +
+                       levelsCommand + "' " + arguments + " 2> '" + errorsPath + "'";
     FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (pipe) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+        int status = pclose(pipe);
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    }
+    run.errors = readText(errorsPath);
+    unlink(errorsPath);
     return run;
 }
 
@@ -459,6 +468,9 @@ TEST_F(LevelsCommand, DamagedFilesFailWithoutCrashing) {
         EXPECT_EQ(check.status, 1) << f.what << "\n" << check.output;
         CommandRun dump = runCommand("dump '" + path.string() + "'");
         EXPECT_TRUE(dump.status == 0 || dump.status == 1) << f.what << "\n" << dump.output;
+        // A dump that fails says why on standard error, beside the boards.
+        EXPECT_EQ(dump.status == 1, dump.errors.find(path.string()) != std::string::npos) << f.what << dump.errors;
+        EXPECT_EQ(dump.output.find(path.string()), std::string::npos) << f.what << "\n" << dump.output;
     }
     EXPECT_EQ(runCommand("check '" + (folder / "missing.LVL").string() + "'").status, 1);
 }

@@ -406,6 +406,26 @@ TEST_F(DialogTest, EditTextFieldDropsKeysTypedAhead) {
     EXPECT_STREQ(buffer, "az  ");
 }
 
+// A script types as a person does: each character once the editor has read
+// the one before, so the whole text lands in the field; a key line that
+// comes while the text is still being typed waits its turn.
+TEST_F(DialogTest, EditTextFieldTakesAScriptsTypedText) {
+    const struct {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"wait 20\ntype SEA.GIF\nwait 2000\nkey enter\n", "SEA.GIF   "},
+        {"wait 20\ntype 12 ab\nkey backspace\nkey enter\n", "12 a      "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        char buffer[11] = {};
+        installScriptFromNow(c.script);
+        editTextField(0, 0, buffer, 15, 0, 10, 10);
+        EXPECT_STREQ(buffer, c.expected);
+    }
+}
+
 // Backspace on the empty field sounds for 0.07 s: of the keys typed
 // meanwhile only the first is taken, and a key typed after it is taken too.
 TEST_F(DialogTest, RefusalToneHoldsTheEditorForItsLength) {

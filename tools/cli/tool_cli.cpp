@@ -11,6 +11,12 @@
 #define PAIRPIX_VERSION "unknown"
 #endif
 
+namespace {
+
+bool looksLikeOption(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
+
+}  // namespace
+
 int answerStandardOption(const ToolDescription& tool, int argc, char** argv) {
     if (argc < 2) return -1;
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
@@ -20,6 +26,10 @@ int answerStandardOption(const ToolDescription& tool, int argc, char** argv) {
     if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s (pairpix) %s\n", tool.name, PAIRPIX_VERSION);
         return 0;
+    }
+    for (int i = 1; i < argc; i++) {
+        bool ownOption = tool.option && std::strcmp(argv[i], tool.option) == 0;
+        if (looksLikeOption(argv[i]) && !ownOption) return toolUsageError(tool);
     }
     return -1;
 }

@@ -1,7 +1,8 @@
 // What every pairpix command-line tool answers alike: `--help` (or `-h`) as
 // its first argument prints the usage to standard output and ends with
 // status 0; `--version` prints the tool's name and pairpix's version and
-// ends with 0; a call the tool does not understand prints the usage to
+// ends with 0; a call the tool does not understand, an argument that looks
+// like an option the tool does not take among them, prints the usage to
 // standard error and ends with status 2. The folders a tool is told to write
 // into, or to write a file into, are made when they are missing.
 // Stands on the C and C++ standard libraries only.
@@ -14,10 +15,15 @@ constexpr int TOOL_USAGE_ERROR = 2;
 struct ToolDescription {
     const char* name;   // as typed, e.g. "pairpix-zar"
     const char* usage;  // the usage lines, then what the tool does; ends in a newline
+    // The tool's own options (beside --help and --version), e.g. "--kind";
+    // nullptr when it has none.
+    const char* option = nullptr;
 };
 
 // For a first argument of --help, -h or --version: its answer printed and
-// the status to end with (0). Otherwise -1: the tool goes on.
+// the status to end with (0). For an argument that begins with "-" and is
+// not the tool's own option: the usage error (TOOL_USAGE_ERROR), so that no
+// option is taken for a file or folder name. Otherwise -1: the tool goes on.
 int answerStandardOption(const ToolDescription& tool, int argc, char** argv);
 
 // The usage on standard error; TOOL_USAGE_ERROR for main to return.

@@ -33,7 +33,8 @@ const ToolDescription TOOL = {
     "usage: pairpix-import-sheet --samples FOLDER\n"
     "       pairpix-import-sheet SHEET.png PICTURE...\n"
     "Writes the sample pictures into FOLDER, or converts each PICTURE as the level\n"
-    "manager's import does and lays them out on the contact sheet SHEET.png.\n"};
+    "manager's import does and lays them out on the contact sheet SHEET.png.\n",
+    "--samples"};
 
 constexpr int TILE_WIDTH = 400;
 constexpr int TILE_HEIGHT = 300;

@@ -50,8 +50,8 @@ std::string passwordText(const char* password) {
     return text;
 }
 
-// Reads the set and reports what is wrong with the file as a whole; false
-// when nothing can be read at all.
+// Reads the set and reports what is wrong with the file as a whole on
+// standard error; false when nothing can be read at all.
 bool openSet(const char* path, LevelSet* set, bool* fileFailed) {
     std::vector<uint8_t> bytes;
     *fileFailed = false;
@@ -61,16 +61,17 @@ bool openSet(const char* path, LevelSet* set, bool* fileFailed) {
     }
     int result = readLevelSet(bytes, set);
     if (result == SET_NO_COUNT) {
-        std::printf("%s: %zu bytes, too short to hold the level count\n", path, bytes.size());
+        std::fprintf(stderr, "pairpix-levels: %s: %zu bytes, too short to hold the level count\n", path,
+                     bytes.size());
         return false;
     }
     if (result == SET_BAD_COUNT) {
-        std::printf("%s: level count %d is negative\n", path, set->storedCount);
+        std::fprintf(stderr, "pairpix-levels: %s: level count %d is negative\n", path, set->storedCount);
         return false;
     }
     if (result == SET_TRUNCATED) {
-        std::printf("%s: the count says %d levels but only %zu whole records follow\n", path, set->storedCount,
-                    set->levels.size());
+        std::fprintf(stderr, "pairpix-levels: %s: the count says %d levels but only %zu whole records follow\n",
+                     path, set->storedCount, set->levels.size());
         *fileFailed = true;
     }
     return true;

@@ -48,7 +48,8 @@ const ToolDescription TOOL = {
     "       pairpix-zar pack OUT.Z IN1.png IN2.png ...\n"
     "Lists the entries of a picture archive, exports entry N (or all) as OUTDIR/N.png,\n"
     "turns a PNG into a level picture (kind 8 with a palette, or 24 true colour), or\n"
-    "packs PNGs into an archive of kind-8 entries. Folders to write into are made.\n"};
+    "packs PNGs into an archive of kind-8 entries. Folders to write into are made.\n",
+    "--kind"};
 
 int usage() { return toolUsageError(TOOL); }
 
@@ -102,6 +103,20 @@ std::vector<uint8_t> trueColourRows(const RgbPicture& picture) {
     return bgr;
 }
 
+// Why the file is no picture archive, or nullptr when its header and entry
+// table fit it. An archive without entries is its header alone: a longer
+// file (a PNG, whose bytes 16 and 17 are mostly zero) is something else.
+const char* archiveHeaderProblem(int handle, const ZArchive& archive) {
+    int32_t size = dosSeek(handle, 0, DOS_SEEK_END);
+    if (size < 0) return "cannot be read";
+    if (archive.entryCount < 0) return "has a negative entry count: it is no picture archive";
+    if (Z_FILE_HEADER_SIZE + 4 * int64_t(archive.entryCount) > size)
+        return "is too short for its entry table: it is no picture archive";
+    if (archive.entryCount == 0 && size > Z_FILE_HEADER_SIZE)
+        return "names no entries but goes on: it is no picture archive";
+    return nullptr;
+}
+
 int openArchive(const char* path, ZArchive* archive) {
     int handle = dosOpen(path, DOS_READ);
     if (handle < 0) {
@@ -110,6 +125,11 @@ int openArchive(const char* path, ZArchive* archive) {
     }
     if (readArchiveHeader(handle, archive) != 0) {
         std::fprintf(stderr, "pairpix-zar: %s is too short for an archive\n", path);
+        dosClose(handle);
+        return -1;
+    }
+    if (const char* problem = archiveHeaderProblem(handle, *archive)) {
+        std::fprintf(stderr, "pairpix-zar: %s %s\n", path, problem);
         dosClose(handle);
         return -1;
     }
@@ -122,10 +142,12 @@ int listArchive(const char* path) {
     if (handle < 0) return 1;
     std::printf("%s: %d entries\n", path, archive.entryCount);
     std::printf("%5s %4s %11s %10s  %s\n", "entry", "kind", "size", "bytes", "mask");
+    int unreadable = 0;
     for (int n = 1; n <= archive.entryCount; n++) {
         ZEntryHeader header;
         if (seekEntry(handle, n, &header) != 0) {
             std::printf("%5d unreadable\n", n);
+            unreadable++;
             continue;
         }
         char size[24];
@@ -135,7 +157,10 @@ int listArchive(const char* path) {
                     header.mask[3]);
     }
     dosClose(handle);
-    return 0;
+    if (unreadable == 0) return 0;
+    std::fprintf(stderr, "pairpix-zar: %d of the %d entries of %s cannot be read\n", unreadable,
+                 archive.entryCount, path);
+    return 1;
 }
 
 // Reads entry n as an RGB picture.
