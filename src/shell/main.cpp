@@ -1,11 +1,15 @@
-// The program's entry: into the game's folder, then the whole run on the
-// host, in a window when the build has one.
+// The program's entry: into the game's folder (or a level pack's), then the
+// whole run on the host, in a window when the build has one.
 #include "platform/game_folder.h"
 #include "platform/host.h"
+#include "shell/pack_play.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-    if (enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
+    int pack = startFromPackArguments(argc, argv);
+    if (pack >= 0) return pack;
+    if (pack == PACK_ARGUMENTS_PLAY) argc = 1;  // a pack's name is no command-line word
+    else if (enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
 #ifdef PAIRPIX_HAVE_SDL
     return runHosted(argc, argv, pairpixMain, createSdlBackend);
 #else
