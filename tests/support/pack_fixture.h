@@ -136,7 +136,8 @@ inline size_t firstEntryData(const Bytes& zip) {
     return 30 + nameLength + extraLength;
 }
 
-// Every file below `folder` by its relative path, optionally leaving some out.
+// Every file and folder below `folder` by its relative path, optionally
+// leaving some out (a folder with all it holds).
 using Snapshot = std::map<std::string, Bytes>;
 inline Snapshot snapshot(const fs::path& folder, const std::vector<std::string>& leaveOut = {}) {
     Snapshot files;
@@ -144,7 +145,7 @@ inline Snapshot snapshot(const fs::path& folder, const std::vector<std::string>&
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string name = fs::relative(entry.path(), folder).string();
         bool left = false;
-        for (const std::string& out : leaveOut) left = left || name == out;
+        for (const std::string& out : leaveOut) left = left || name == out || name.rfind(out + "/", 0) == 0;
         if (left) continue;
         if (entry.is_regular_file()) files[name] = readBytes(entry.path());
         else if (entry.is_directory()) files[name + "/"] = Bytes();
