@@ -1,6 +1,8 @@
 // The window's title and the file dropped on it.
 #include "platform/window_shell.h"
 
+#include "platform/recorder.h"
+
 namespace {
 
 std::string title = "pairpix";
@@ -20,6 +22,7 @@ const std::string& windowTitle() { return title; }
 unsigned windowTitleChanges() { return titleChanges; }
 
 void enterDroppedFile(const std::string& path) {
+    recordDroppedFile(path);
     dropped = path;
     droppedWaiting = true;
 }

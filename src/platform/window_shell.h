@@ -2,7 +2,7 @@
 // and the mouse: the window's title, which the game may change, and the
 // files dropped on the window, which the game takes when it is ready for
 // them. The backend sets and reads these; without a window they are only
-// kept. Stands on nothing.
+// kept. Stands on the session recorder, which notes every drop.
 #pragma once
 
 #include <string>
