@@ -8,8 +8,8 @@
 int main(int argc, char** argv) {
     int pack = startFromPackArguments(argc, argv);
     if (pack >= 0) return pack;
-    if (pack == PACK_ARGUMENTS_PLAY) argc = 1;  // a pack's name is no command-line word
-    else if (enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
+    if (pack != PACK_ARGUMENTS_NONE) argc = 1;  // a pack's name is no command-line word
+    if (pack != PACK_ARGUMENTS_PLAY && enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
 #ifdef PAIRPIX_HAVE_SDL
     return runHosted(argc, argv, pairpixMain, createSdlBackend);
 #else

@@ -97,6 +97,7 @@ void mainMenu() {
     drawMenuScreen();
     int selected = MENU_PLAY;
     moveToItem(selected);
+    showPackRefusal();
     for (;;) {
         InputEvent event{};
         bool dropped = false;

@@ -24,6 +24,25 @@ constexpr const char* TEXT_PACK_QUESTION_END = " ?    ";
 constexpr const char* TEXT_PACK_REFUSED = "PACK REFUSED";
 constexpr const char* TEXT_NOT_A_PACK = "NOT A LEVEL PACK";
 
+// A refusal at start-up, told once the menu shows.
+int refusedAtStart = PACK_OK;
+
+// What the window says of a refused pack (the font has capitals, digits and
+// ":" only; the whole reason goes to standard error).
+const char* refusalText(int result) {
+    switch (result) {
+    case PACK_UNREADABLE: return TEXT_NOT_A_PACK;
+    case PACK_BAD_ENTRY: return "PACK REFUSED: A FILE NAME";
+    case PACK_TOO_LARGE: return "PACK REFUSED: TOO LARGE";
+    case PACK_DAMAGED: return "PACK REFUSED: DAMAGED";
+    case PACK_BAD_LEVELS: return "PACK REFUSED: ITS LEVELS";
+    case PACK_BAD_PICTURE: return "PACK REFUSED: A PICTURE";
+    case PACK_BAD_INFO: return "PACK REFUSED: ITS PACK TXT";
+    case PACK_WRITE_FAILED: return "PACK NOT INSTALLED: DISK ERROR";
+    default: return TEXT_PACK_REFUSED;
+    }
+}
+
 bool endsWithPackExtension(const std::string& path) {
     size_t length = std::strlen(PACK_EXTENSION);
     if (path.size() <= length) return false;
@@ -128,11 +147,19 @@ int startFromPackArguments(int argc, char** argv) {
     }
     std::string name;
     PackReport report;
-    if (installFromFile(packs, first, &name, &report) != PACK_OK) {
+    int result = installFromFile(packs, first, &name, &report);
+    if (result != PACK_OK) {
         std::fprintf(stderr, "pairpix: the level pack %s was refused: %s\n", first.c_str(), report.message.c_str());
-        return EXIT_REFUSED;
+        refusedAtStart = result;
+        return PACK_ARGUMENTS_REFUSED;
     }
     return enterInstalledPack(packs, name);
+}
+
+void showPackRefusal() {
+    if (refusedAtStart == PACK_OK) return;
+    showNotice(refusalText(refusedAtStart));
+    refusedAtStart = PACK_OK;
 }
 
 void offerDroppedPack() {
@@ -149,9 +176,10 @@ void offerDroppedPack() {
     if (!showMessage(x, MESSAGE_Y, question.c_str(), MESSAGE_QUESTION, questionMarkX + 10, MESSAGE_POINTER_Y)) return;
     std::string packs = packsFolder();
     PackReport report;
-    if (packs.empty() || name.empty() || installPack(path, packs, name, &report) != PACK_OK) {
+    int result = packs.empty() ? PACK_WRITE_FAILED : installFromFile(packs, path, &name, &report);
+    if (result != PACK_OK) {
         std::fprintf(stderr, "pairpix: the level pack %s was refused: %s\n", path.c_str(), report.message.c_str());
-        showNotice(TEXT_PACK_REFUSED);
+        showNotice(refusalText(result));
         return;
     }
     switchToPack(packs, name);

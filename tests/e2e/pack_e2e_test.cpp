@@ -2,7 +2,8 @@
 // line is installed and played in its own folder, where its game leaves its
 // own table of scores, while the player's folder stays exactly as it was; an
 // installed pack is played again by name and listed; a pack that fails its
-// checks is refused with the reason and nothing is installed; a pack dropped
+// checks is refused with the reason, nothing is installed and the game
+// starts in the player's folder as usual; a pack dropped
 // on the window at the menu is played once the player says yes.
 #include <gtest/gtest.h>
 
@@ -94,14 +95,16 @@ TEST_F(PackEndToEnd, APackOnTheCommandLineIsPlayedInItsOwnFolderWithItsOwnScores
     EXPECT_TRUE(playerFolderNow() == playerBefore);
 }
 
-TEST_F(PackEndToEnd, APackThatFailsItsChecksIsRefusedWithTheReason) {
+TEST_F(PackEndToEnd, APackThatFailsItsChecksIsRefusedWithTheReasonAndTheGameStartsAsUsual) {
     std::vector<ZipItem> items = {item("RESOURCE.LVL", levelFileBytes(2, 1)), item("PACK.TXT", packText("Bad")),
                                   item("../../../escaped", "x")};
     ASSERT_TRUE(writeZip(folder / "bad.pairpix", items));
-    ProgramResult result = run({"bad.pairpix"}, "");
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 1);
+    ProgramResult result = run({"bad.pairpix"}, std::string(TO_THE_MENU) + "shot " + (folder / "refused.png").string() +
+                                                    "\nkey space\nwait 500\nshot " + (folder / "menu.png").string() +
+                                                    "\nquit\n");
+    expectCleanEnd(result);
     EXPECT_NE(result.errors.find("leaves the pack's folder"), std::string::npos) << result.errors;
+    EXPECT_NE(readBytes(folder / "refused.png"), readBytes(folder / "menu.png")) << "the menu told of the refusal";
     EXPECT_TRUE(packFolderNow().size() <= 1) << describe(packFolderNow());  // at most the empty packs folder
     EXPECT_TRUE(playerFolderNow() == playerBefore);
     EXPECT_FALSE(fs::exists(folder / "escaped"));
