@@ -44,7 +44,7 @@ std::string printable(const std::string& text) {
     return shown;
 }
 
-std::string quoted(const std::string& name) { return "\"" + printable(name) + "\""; }
+std::string quotedName(const std::string& name) { return "\"" + printable(name) + "\""; }
 
 std::string upperAscii(const std::string& text) {
     std::string upper = text;
@@ -81,15 +81,15 @@ std::vector<std::string> splitName(const std::string& name) {
 std::string unsafeNameProblem(const std::string& name) {
     if (name.empty()) return "an entry has no name";
     for (unsigned char c : name) {
-        if (c < 0x20 || c >= 0x7F) return "the entry " + quoted(name) + " has characters no pack uses in its name";
+        if (c < 0x20 || c >= 0x7F) return "the entry " + quotedName(name) + " has characters no pack uses in its name";
     }
-    if (name.find('\\') != std::string::npos) return "the entry " + quoted(name) + " uses a backslash in its name";
-    if (name[0] == '/' || (name.size() >= 2 && name[1] == ':')) return "the entry " + quoted(name) + " is an absolute path";
+    if (name.find('\\') != std::string::npos) return "the entry " + quotedName(name) + " uses a backslash in its name";
+    if (name[0] == '/' || (name.size() >= 2 && name[1] == ':')) return "the entry " + quotedName(name) + " is an absolute path";
     std::vector<std::string> parts = splitName(name);
     for (size_t i = 0; i < parts.size(); i++) {
         bool last = i + 1 == parts.size();
-        if (parts[i] == ".." || parts[i] == ".") return "the entry " + quoted(name) + " leaves the pack's folder";
-        if (parts[i].empty() && !(last && i > 0)) return "the entry " + quoted(name) + " has an empty part in its name";
+        if (parts[i] == ".." || parts[i] == ".") return "the entry " + quotedName(name) + " leaves the pack's folder";
+        if (parts[i].empty() && !(last && i > 0)) return "the entry " + quotedName(name) + " has an empty part in its name";
     }
     return std::string();
 }
@@ -206,11 +206,11 @@ uint64_t boundOf(const std::string& canonical) {
 }
 
 int checkEntry(const PackArchiveEntry& entry, const std::string& canonical, PackReport* report) {
-    if (entry.isLink) return refuse(report, PACK_BAD_ENTRY, "the entry " + quoted(entry.name) + " is a symbolic link");
-    if (entry.isSpecial) return refuse(report, PACK_BAD_ENTRY, "the entry " + quoted(entry.name) + " is no plain file");
-    if (entry.encrypted) return refuse(report, PACK_BAD_ENTRY, "the entry " + quoted(entry.name) + " is encrypted");
+    if (entry.isLink) return refuse(report, PACK_BAD_ENTRY, "the entry " + quotedName(entry.name) + " is a symbolic link");
+    if (entry.isSpecial) return refuse(report, PACK_BAD_ENTRY, "the entry " + quotedName(entry.name) + " is no plain file");
+    if (entry.encrypted) return refuse(report, PACK_BAD_ENTRY, "the entry " + quotedName(entry.name) + " is encrypted");
     if (!entry.methodKnown) {
-        return refuse(report, PACK_BAD_ENTRY, "the entry " + quoted(entry.name) + " is compressed in a way pairpix does not unpack");
+        return refuse(report, PACK_BAD_ENTRY, "the entry " + quotedName(entry.name) + " is compressed in a way pairpix does not unpack");
     }
     if (!entry.isFolder && entry.size > boundOf(canonical)) {
         return refuse(report, PACK_TOO_LARGE,
@@ -244,7 +244,7 @@ int planEntries(const PackArchive& archive, std::vector<EntryPlan>* plan, PackRe
         int result = checkEntry(entry, canonicals[i], report);
         if (result != PACK_OK) return result;
         if (entry.isFolder != (canonicals[i] == PACK_PICTURE_FOLDER)) {
-            return refuse(report, PACK_BAD_ENTRY, "the entry " + quoted(entry.name) + " is not the kind of entry its name says");
+            return refuse(report, PACK_BAD_ENTRY, "the entry " + quotedName(entry.name) + " is not the kind of entry its name says");
         }
         total += entry.size;
         if (total > MAX_PACK_TOTAL_BYTES) {
@@ -439,7 +439,7 @@ int checkPackEntryName(const std::string& stored, std::string* canonical, int* l
             return PACK_OK;
         }
     }
-    *message = "the entry " + quoted(stored) + " is no file of a level pack";
+    *message = "the entry " + quotedName(stored) + " is no file of a level pack";
     return PACK_BAD_ENTRY;
 }
 
