@@ -6,9 +6,11 @@ file and two songs are taken from a generated data folder when one is given:
 
     fuzz/make_corpus.py [DATA_DIR]
 """
+import io
 import os
 import struct
 import sys
+import zipfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -286,6 +288,34 @@ def viewer_seeds():
     put("picture_viewer", "truecolour_wide_330x2.z", archive([entry(24, 330, 2, pattern(1980, 3))], [0]))
 
 
+# ---- Level packs ----------------------------------------------------------------------
+
+def pack(files, method=zipfile.ZIP_DEFLATED):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", method) as archive:
+        for name, data in files:
+            info = zipfile.ZipInfo(name, date_time=(2001, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            info.external_attr = (0o040755 if name.endswith("/") else 0o100644) << 16
+            archive.writestr(info, data)
+    return out.getvalue()
+
+
+def pack_seeds():
+    cells = [(i % 42) if i % 3 else 0xFF for i in range(91)]
+    levels = struct.pack("<h", 2) + level_record(1, b"ABCD", cells) + level_record(2, b"WXYZ", cells[::-1])
+    picture = archive([entry(8, 6, 4, pattern(24), grey_palette())], [0])
+    wide = archive([entry(24, 5, 3, pattern(45, 5))], [0])
+    text = b"title: Seed pack\nauthor: The fuzzer\ndescription: two levels\nversion: 1.0.0\n"
+    files = [("RESOURCE.LVL", levels), ("PACK.TXT", text), ("PICTURES/", b""),
+             ("PICTURES/1.Z", picture), ("PICTURES/2.Z", wide), ("PICTURES/2.ZDX", b"companion")]
+    put("level_pack", "two_levels.pairpix", pack(files))
+    put("level_pack", "two_levels_stored.pairpix", pack(files, zipfile.ZIP_STORED))
+    put("level_pack", "lower_case_names.pairpix",
+        pack([(name.lower(), data) for name, data in files if name != "PICTURES/"]))
+    put("level_pack", "no_pictures.pairpix", pack(files[:2]))
+
+
 def main():
     data_dir = sys.argv[1] if len(sys.argv) > 1 else None
     picture_seeds()
@@ -296,6 +326,7 @@ def main():
     import_seeds()
     score_seeds()
     viewer_seeds()
+    pack_seeds()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "input/pointer.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/window_shell.h"
 
 int16_t mousePresent = 0;
 
@@ -146,11 +147,19 @@ int16_t waitKeyOrClick() {
     return key;
 }
 
-int16_t waitClickTracking(InputEvent& event) {
+int16_t waitClickTracking(InputEvent& event) { return waitClickTrackingOrDrop(event, nullptr); }
+
+int16_t waitClickTrackingOrDrop(InputEvent& event, bool* dropped) {
     InputEvent previous = POSITION_UNSEEN;
+    if (dropped) *dropped = false;
     for (;;) {
         int16_t key = pollInput(event);
         if (key != KEY_NONE) return key;
+        if (dropped && droppedFileWaiting()) {
+            *dropped = true;
+            event.left = event.middle = event.right = 0;
+            return KEY_NONE;
+        }
         if (!awaitClickStep(event, previous)) continue;
         trackUntilRelease(previous);
         event.x = previous.x;

@@ -1,7 +1,7 @@
 // Key codes and mouse events as the screens read them, and the ways of
 // waiting for the player: for a key, for a key or a click, and for a click
-// with the pointer following the mouse. Stands on the DOS keyboard services
-// and the mouse driver; the waits that follow the mouse move the pointer.
+// with the pointer following the mouse. Stands on the DOS keyboard services,
+// the mouse driver and the window's dropped files; the waits that follow the mouse move the pointer.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,9 @@ int16_t waitKeyOrClick();
 // mouse and shimmers at rest. After a click the event holds the position
 // where the buttons were released and the buttons that were pressed.
 int16_t waitClickTracking(InputEvent& event);
+// The same wait, which also ends (0, no button, *dropped true) when a file
+// was dropped on the window; the file is left waiting for the caller.
+int16_t waitClickTrackingOrDrop(InputEvent& event, bool* dropped);
 
 // The pointer's part of a wait for a key or a click, one poll at a time.
 // `previous` starts as POSITION_UNSEEN (unlike any reading, so that the first

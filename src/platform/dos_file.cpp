@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstdio>  // renameat2 and RENAME_EXCHANGE, where the host has them
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@ std::vector<int> openFiles;  // host descriptor of handle FIRST_HANDLE + i, or -
 int64_t writeBytesLeft = NO_WRITE_LIMIT;
 std::string lastHostPath;
 bool (*changeHook)(DosChange) = nullptr;
+bool exchangeRefused = false;
 
 // Whether a change may go ahead (fault injection asks the hook).
 bool changeAllowed(DosChange change) { return !changeHook || changeHook(change); }
@@ -244,6 +245,36 @@ int dosReplace(const char* from, const char* to) {
     if (!entryExists(source) || target.empty()) return -1;
     if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+int dosExchange(const char* first, const char* second) {
+    std::string one = hostPathOf(first);
+    std::string other = hostPathOf(second);
+    if (!entryExists(one) || !entryExists(other) || !dosExchangeSupported()) return -1;
+    if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0 ? 0 : -1;
+#else
+    return -1;
+#endif
+}
+
+bool dosExchangeSupported() {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    return !exchangeRefused;
+#else
+    return false;
+#endif
+}
+
+void dosRefuseExchange(bool refuse) { exchangeRefused = refuse; }
+
+int dosRemoveFolder(const char* name) {
+    std::string path = hostPathOf(name);
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return -1;
+    if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
+    return rmdir(path.c_str()) == 0 ? 0 : -1;
 }
 
 bool dosFileExists(const char* name) {

@@ -31,6 +31,13 @@ int dosRename(const char* from, const char* to);
 // Puts `from` in the place of `to` in one step, replacing it if it exists
 // (for saving a new copy of a file beside the old one).
 int dosReplace(const char* from, const char* to);
+// Swaps two entries (files or folders) in one step, so that each name
+// holds what the other did: -1, and nothing changed, where the file system
+// or the host cannot (dosExchangeSupported tells which).
+int dosExchange(const char* first, const char* second);
+bool dosExchangeSupported();
+// DOS remove directory: the folder must be empty (a link is not followed).
+int dosRemoveFolder(const char* name);
 bool dosFileExists(const char* name);
 // Whether any entry of that name is there (a file, a folder, a link, even a
 // dangling one): a name that is really free.
@@ -57,11 +64,16 @@ void dosCloseAll();
 void dosSetWriteLimit(int64_t bytes);
 
 // Fault injection for tests: every call that changes a file or a folder
-// (create, write, flush, rename, replace, delete, link, making a folder,
-// which counts as a create; dosCreateNew asks
+// (create, write, flush, rename, replace, exchange, which counts as a
+// rename, delete, removing a folder, which counts as a delete, link, making
+// a folder, which counts as a create; dosCreateNew asks
 // for the delete of an entry in its way, then for the create) first asks
 // `hook`, which fails it by returning false (or ends the process there);
 // nullptr turns it off.
 enum DosChange { DOS_CHANGE_CREATE, DOS_CHANGE_WRITE, DOS_CHANGE_FLUSH, DOS_CHANGE_RENAME,
                  DOS_CHANGE_DELETE, DOS_CHANGE_LINK };
 void dosSetChangeHook(bool (*hook)(DosChange change));
+
+// For tests: true makes dosExchangeSupported false, as on a host without
+// the swap, so that the way without it is taken.
+void dosRefuseExchange(bool refuse);

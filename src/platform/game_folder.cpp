@@ -99,6 +99,15 @@ void listDataFiles(const std::string& folder, const std::string& prefix, int dep
     }
 }
 
+// A pack's own files: its levels and pictures come from the pack, never
+// from the built-in set.
+bool isPackFile(const std::string& relative) {
+    size_t slash = relative.find('/');
+    std::string top = relative.substr(0, slash);
+    if (slash != std::string::npos) return strcasecmp(top.c_str(), PLAYER_FOLDER_OF_PICTURES) == 0;
+    return strcasecmp(top.c_str(), "RESOURCE.LVL") == 0;
+}
+
 bool isPlayerFile(const std::string& relative) {
     size_t slash = relative.find('/');
     std::string top = relative.substr(0, slash);
@@ -363,7 +372,9 @@ bool isGameFolder(const std::string& folder) {
     return false;
 }
 
-int fillPlayerFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report) {
+namespace {
+
+int fillFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report, bool pack) {
     FolderFillReport local;
     FolderFillReport& counts = report ? *report : local;
     counts = FolderFillReport{};
@@ -373,10 +384,48 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
     listDataFiles(builtIn, "", 0, files);
     std::vector<std::string> visitedFolders;
     for (const std::string& relative : files) {
+        if (pack && isPackFile(relative)) continue;
         countOutcome(fillOne(builtIn, player, relative, visitedFolders), relative, counts);
     }
     for (const std::string& folder : visitedFolders) removeStaleFillCopies(folder);
     return counts.failed == 0 ? GAME_FOLDER_OK : GAME_FOLDER_COPY_FAILED;
+}
+
+void anchorStartPaths(const std::string& start) {
+    anchorEnvironmentPath("PAIRPIX_HOME", start);
+    anchorEnvironmentPath("PAIRPIX_SCRIPT", start);
+    anchorEnvironmentPath("PAIRPIX_WAV", start);
+    anchorEnvironmentPath("PAIRPIX_RECORD", start);
+}
+
+}  // namespace
+
+int fillPlayerFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report) {
+    return fillFolder(builtIn, player, report, false);
+}
+
+int fillPackFolder(const std::string& builtIn, const std::string& pack, FolderFillReport* report) {
+    return fillFolder(builtIn, pack, report, true);
+}
+
+std::string packsFolder() {
+    std::string player = playerFolder();
+    return player.empty() ? std::string() : joinPath(player, "packs");
+}
+
+int enterPackFolder(const std::string& pack) {
+    std::string start = currentDirectory();
+    std::string builtIn = findBuiltInData(runningExecutable());
+    if (builtIn.empty()) std::fprintf(stderr, "pairpix: the built-in data set was not found\n");
+    FolderFillReport report;
+    int result = fillPackFolder(builtIn, pack, &report);
+    if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(pack.c_str()) != 0) {
+        std::fprintf(stderr, "pairpix: cannot use the folder %s: %s\n", pack.c_str(), std::strerror(errno));
+        return GAME_FOLDER_NO_PLAYER_FOLDER;
+    }
+    reportFill(pack, report);
+    anchorStartPaths(start);
+    return result;
 }
 
 int enterGameFolder() {
@@ -401,8 +450,6 @@ int enterGameFolder() {
         return GAME_FOLDER_NO_PLAYER_FOLDER;
     }
     reportFill(player, report);
-    anchorEnvironmentPath("PAIRPIX_SCRIPT", start);
-    anchorEnvironmentPath("PAIRPIX_WAV", start);
-    anchorEnvironmentPath("PAIRPIX_RECORD", start);
+    anchorStartPaths(start);
     return result;
 }

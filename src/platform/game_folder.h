@@ -64,3 +64,17 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER
 // means the game cannot start.
 int enterGameFolder();
+
+// The folder of the installed level packs: "packs" in the player's folder
+// (empty when that is not known). Each pack is a game folder of its own.
+std::string packsFolder();
+
+// Fills the folder of a level pack from `builtIn` as the player's folder is
+// filled, but only with the fixed graphics, the music and the display
+// setting: the pack's levels and pictures are its own, and none of the
+// built-in set's are put beside them.
+int fillPackFolder(const std::string& builtIn, const std::string& pack, FolderFillReport* report);
+
+// Fills the folder of an installed pack and makes it the current directory,
+// relative paths in the environment kept as enterGameFolder keeps them.
+int enterPackFolder(const std::string& pack);

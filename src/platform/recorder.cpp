@@ -171,6 +171,10 @@ void recordQuit() {
 
 void recordSeed(uint32_t seed) { recordLine("seed " + std::to_string(seed)); }
 
+void recordDroppedFile(const std::string& path) {
+    if (recordingInput() && path.find_first_of("\r\n") == std::string::npos) recordLine("drop " + path);
+}
+
 RecordedScriptCommand::RecordedScriptCommand(const ScriptCommand& command) {
     if (scriptCommandDepth++ == 0) recordLine(scriptCommandText(command));
 }

@@ -49,6 +49,8 @@ void recordMouseButton(MouseButton button, bool down);
 void recordQuit();
 // A seed handed to the random generator.
 void recordSeed(uint32_t seed);
+// A file dropped on the window (a path of one line; others are not recorded).
+void recordDroppedFile(const std::string& path);
 
 // While one of these lives, the command it was made for is recorded as its
 // own line and the input it enters is not recorded again.

@@ -17,6 +17,7 @@
 #include "platform/mouse.h"
 #include "platform/recorder.h"
 #include "platform/typist.h"
+#include "platform/window_shell.h"
 
 namespace {
 
@@ -486,13 +487,13 @@ bool checkCommand(LineReader& reader, const ScriptCommand& command) {
     if (verb == "pad") {
         return checkArgumentCount(reader, verb, args, 1, 1) && checkPadControl(reader, args[0]);
     }
-    if (verb == "shot") return true;
+    if (verb == "shot" || verb == "drop") return true;
     if (verb == "quit") return checkArgumentCount(reader, verb, args, 0, 0);
     return reader.fail("unknown verb " + quoted(verb));
 }
 
 // The arguments of a verb: the text after one blank for `type`, the trimmed
-// rest for `shot`, else the words.
+// rest for `shot` and `drop`, else the words.
 bool readArguments(LineReader& reader, const std::string& verb, const std::string& rest,
                    std::vector<std::string>& args) {
     if (verb == "type") {
@@ -500,9 +501,9 @@ bool readArguments(LineReader& reader, const std::string& verb, const std::strin
         args.push_back(rest.substr(1));
         return true;
     }
-    if (verb == "shot") {
+    if (verb == "shot" || verb == "drop") {
         std::string file = trimBlanks(rest);
-        if (file.empty()) return reader.fail("missing argument to shot");
+        if (file.empty()) return reader.fail("missing argument to " + verb);
         args.push_back(file);
         return true;
     }
@@ -709,6 +710,8 @@ void runScriptCommand(const ScriptCommand& command) {
         }
     } else if (verb == "shot" && args.size() == 1) {
         if (!saveScreenshot(args[0])) reportScreenshotFailure(args[0]);
+    } else if (verb == "drop" && args.size() == 1) {
+        enterDroppedFile(args[0]);
     } else if (verb == "quit") {
         requestQuit();
     }

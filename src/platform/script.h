@@ -16,6 +16,7 @@
 //   pad BUTTON       press and release one game pad control (a b x y start
 //                    leftshoulder rightshoulder up down left right)
 //   shot FILE        save the current screen as a PNG
+//   drop FILE        as a file dropped on the window
 //   quit             as closing the window
 //   seed N           the seed handed to the random generator; several
 //                    lines give the seeds of successive seedings in turn
@@ -35,7 +36,7 @@
 
 struct ScriptCommand {
     double time;            // seconds on the game's clock when it takes effect
-    std::string verb;       // key, keyword, type, move, down, up, click, pad, shot, quit, seed, clock
+    std::string verb;       // key, keyword, type, move, down, up, click, pad, shot, drop, quit, seed, clock
     std::vector<std::string> args;
     int line;
 };

@@ -27,12 +27,12 @@
 #include "sdl_view.h"
 #include "sdl_window_icon.h"
 #include "wake.h"
+#include "window_shell.h"
 
 namespace {
 
 constexpr int WINDOW_WIDTH = 960;
 constexpr int WINDOW_HEIGHT = 720;
-constexpr const char* WINDOW_TITLE = "pairpix";
 
 // Sample s of the stream plays host time s / AUDIO_RATE; the callback renders
 // the samples of AUDIO_LATENCY ago, so that every speaker change of that
@@ -365,6 +365,7 @@ private:
     double waitDeadline = 0;  // of the wait under way
     // A key handled as a PC key swallows the text it may also produce.
     bool swallowText = false;
+    unsigned titleShown = 0;
 
     SDL_AudioDeviceID audioDevice = 0;
     bool audioOpened = false;  // at the start; the device may be closed while silent
@@ -382,7 +383,8 @@ bool SdlBackend::open() {
     counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
     timeOfDayAtStart = localTimeOfDay();
 
-    window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+    titleShown = windowTitleChanges();
+    window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return false;
     setWindowIcon(window);
@@ -432,6 +434,10 @@ void SdlBackend::pump() {
     takeEvents();
     runScriptUntil(now());
     attendAudio();
+    if (titleShown != windowTitleChanges()) {
+        titleShown = windowTitleChanges();
+        SDL_SetWindowTitle(window, windowTitle().c_str());
+    }
     presentIfDue();
 }
 
@@ -625,6 +631,10 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+    case SDL_DROPFILE:
+        if (event.drop.file != nullptr) enterDroppedFile(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
     case SDL_RENDER_TARGETS_RESET: presentWanted = true; break;
     case SDL_RENDER_DEVICE_RESET:
         dropTextures();

@@ -1,15 +1,19 @@
 // The program's entry: the options that answer without playing, then into
-// the game's folder and the whole run on the host, in a window when the
-// build has one.
+// the game's folder (or a level pack's) and the whole run on the host, in a
+// window when the build has one.
 #include "platform/game_folder.h"
 #include "platform/host.h"
+#include "shell/pack_play.h"
 #include "shell/program_options.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
     int answered = answerProgramOption(argc, argv);
     if (answered != PROGRAM_PLAYS) return answered;
-    if (enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
+    int pack = startFromPackArguments(argc, argv);
+    if (pack >= 0) return pack;
+    if (pack != PACK_ARGUMENTS_NONE) argc = 1;  // a pack's name is no command-line word
+    if (pack != PACK_ARGUMENTS_PLAY && enterGameFolder() == GAME_FOLDER_NO_PLAYER_FOLDER) return 1;
 #ifdef PAIRPIX_HAVE_SDL
     return runHosted(argc, argv, pairpixMain, createSdlBackend);
 #else

@@ -12,6 +12,7 @@
 #include "levels/level_manager.h"
 #include "shell/high_scores.h"
 #include "shell/menu_screen.h"
+#include "shell/pack_play.h"
 #include "sound/music.h"
 #include "sound/speaker_effects.h"
 #include "ui/screen_driver.h"
@@ -96,9 +97,16 @@ void mainMenu() {
     drawMenuScreen();
     int selected = MENU_PLAY;
     moveToItem(selected);
+    showPackRefusal();
     for (;;) {
         InputEvent event{};
-        int16_t key = waitClickTracking(event);
+        bool dropped = false;
+        int16_t key = waitClickTrackingOrDrop(event, &dropped);
+        if (dropped) {
+            offerDroppedPack();
+            moveToItem(selected);
+            continue;
+        }
         if (isArrowKey(key)) {
             selected = selectionAfterKey(selected, key);
             moveToItem(selected);

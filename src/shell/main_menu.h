@@ -1,7 +1,8 @@
 // The main menu, the outer loop of the program: it starts the games, shows
 // the final score of a game that ended in the high-score table, opens the
-// level manager, and offers the hot keys F1, F2 and F10. Stands on the play
-// loop, the level manager, the high-score table, the menu's picture, the
+// level manager, offers the hot keys F1, F2 and F10, and offers to play a
+// level pack dropped on the window. Stands on the play loop, the level
+// manager, the level packs, the high-score table, the menu's picture, the
 // hot keys, the input and pointer, the music player and the speaker effects.
 #pragma once
 

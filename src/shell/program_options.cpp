@@ -13,9 +13,13 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: pairpix [WORD]\n"
+    "       pairpix PACK.pairpix | --pack NAME | --packs\n"
     "       pairpix --help | --version\n"
     "Plays pairpix, the tile-matching picture puzzle, in a window. A single WORD kid\n"
     "doubles the time of every level, baby gives it four times its time.\n"
+    "  PACK.pairpix   install the level pack and play it\n"
+    "      --pack NAME  play the installed level pack NAME\n"
+    "      --packs    list the installed level packs with their titles\n"
     "  -h, --help     print this help and end\n"
     "      --version  print the version and end\n"
     "Without a display, PAIRPIX_VIDEO=headless runs the game without a window (with\n"
@@ -36,6 +40,15 @@ const AnsweringOption ANSWERING_OPTIONS[] = {
     {"--version", nullptr, printVersion},
 };
 
+// Options the run itself takes (the level packs); they pass on to it.
+const char* const PLAYING_OPTIONS[] = {"--pack", "--packs"};
+
+bool isPlayingOption(const char* argument) {
+    for (const char* name : PLAYING_OPTIONS)
+        if (std::strcmp(argument, name) == 0) return true;
+    return false;
+}
+
 bool isNamed(const AnsweringOption& option, const char* argument) {
     if (std::strcmp(argument, option.name) == 0) return true;
     return option.shortName && std::strcmp(argument, option.shortName) == 0;
@@ -52,6 +65,7 @@ int answerProgramOption(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (argument[0] != '-' || argument[1] == '\0') return PROGRAM_PLAYS;
+    if (isPlayingOption(argument)) return PROGRAM_PLAYS;
     std::fprintf(stderr, "pairpix: unknown option %s\n", argument);
     std::fputs(USAGE, stderr);
     return PROGRAM_USAGE_ERROR;

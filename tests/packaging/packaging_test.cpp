@@ -50,10 +50,32 @@ TEST(DesktopFiles, TheDesktopEntryValidatesAndNamesTheIcon) {
     EXPECT_EQ(result.output + result.errors, "") << "warnings count too";
     std::string entry = readText(PAIRPIX_DESKTOP_FILE);
     EXPECT_NE(entry.find("\nIcon=" PAIRPIX_APP_ID "\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=pairpix\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=pairpix %f\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nMimeType=" PAIRPIX_PACK_MIME_TYPE ";\n"), std::string::npos);
     EXPECT_NE(entry.find("\nStartupWMClass=" PAIRPIX_APP_ID "\n"), std::string::npos);
     EXPECT_NE(entry.find("\nCategories=Game;LogicGame;\n"), std::string::npos);
     EXPECT_EQ(fs::path(PAIRPIX_DESKTOP_FILE).filename(), PAIRPIX_APP_ID ".desktop");
+}
+
+// The level packs' file type, put into a MIME database of its own: a file
+// named *.pairpix is of that type, a kind of zip archive, with the game's
+// icon.
+TEST(DesktopFiles, TheFileTypeOfLevelPacksIsKnownByItsName) {
+    std::string updater = findProgram("update-mime-database");
+    if (updater.empty()) GTEST_SKIP() << "update-mime-database is not installed (Debian: shared-mime-info)";
+    char pattern[] = "/tmp/pairpix_mime_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path mime = fs::path(pattern) / "mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(PAIRPIX_MIME_FILE, mime / "packages" / fs::path(PAIRPIX_MIME_FILE).filename());
+    ProgramResult result = runTool(updater, {mime.string()});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.output << result.errors;
+    EXPECT_NE(readText(mime / "globs2").find(PAIRPIX_PACK_MIME_TYPE ":*.pairpix"), std::string::npos)
+        << readText(mime / "globs2");
+    EXPECT_NE(readText(mime / "subclasses").find(PAIRPIX_PACK_MIME_TYPE " application/zip"), std::string::npos);
+    EXPECT_NE(readText(mime / "icons").find(PAIRPIX_PACK_MIME_TYPE ":" PAIRPIX_PACK_ICON), std::string::npos);
+    fs::remove_all(pattern);
 }
 
 TEST(DesktopFiles, TheAppStreamFileValidatesAndLaunchesTheDesktopEntry) {
@@ -202,6 +224,7 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
     ASSERT_EQ(depends.status, 0) << depends.errors;
     EXPECT_NE(depends.output.find("libsdl2-2.0-0"), std::string::npos) << depends.output;
     EXPECT_NE(depends.output.find("libadplug"), std::string::npos) << depends.output;
+    EXPECT_NE(depends.output.find("libzip"), std::string::npos) << depends.output;
     std::string control = runTool(dpkgDeb, {"-f", deb.string()}).output;
     EXPECT_EQ(control.find("Homepage:"), std::string::npos) << "the game has no web site\n" << control;
     std::string version = runTool(dpkgDeb, {"-f", deb.string(), "Version"}).output;
@@ -217,6 +240,8 @@ TEST_F(InstalledPackage, ThePackageIsCompleteAndItsGamePlaysFromAnywhere) {
                                "share/metainfo/" PAIRPIX_APP_ID ".metainfo.xml",
                                "share/icons/hicolor/16x16/apps/" PAIRPIX_APP_ID ".png",
                                "share/icons/hicolor/256x256/apps/" PAIRPIX_APP_ID ".png",
+                               "share/mime/packages/" PAIRPIX_APP_ID ".xml",
+                               "share/icons/hicolor/48x48/mimetypes/" PAIRPIX_PACK_ICON ".png",
                                "share/man/man6/pairpix.6.gz", "share/doc/pairpix/README.md",
                                "share/doc/pairpix/copyright", "share/doc/pairpix/changelog.gz"};
     for (const char* file : installed) {

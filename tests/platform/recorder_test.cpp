@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
+#include "platform/window_shell.h"
 #include "support/queued_keys.h"
 #include "support/scratch_folder.h"
 
@@ -73,7 +74,7 @@ TEST_F(KeyLines, EveryKeyWordComesBackFromItsLine) {
 // uneven moments of the clock, handed over in its pump.
 struct HostEvent {
     double time;
-    enum Kind { CHARACTER, KEY, MOVE, DOWN, UP, QUIT } kind;
+    enum Kind { CHARACTER, KEY, MOVE, DOWN, UP, DROP, QUIT } kind;
     int a, b;
 };
 
@@ -89,6 +90,7 @@ const HostEvent HOST_EVENTS[] = {
     {1.61, HostEvent::DOWN, MOUSE_RIGHT, 0},
     {1.62, HostEvent::UP, MOUSE_RIGHT, 0},
     {1.7, HostEvent::KEY, 0x45, 0},  // Num Lock, kept from the buffer
+    {1.85, HostEvent::DROP, 0, 0},
     {2.51234, HostEvent::QUIT, 0, 0},
 };
 
@@ -102,6 +104,7 @@ void enterHostEvent(const HostEvent& event) {
     case HostEvent::MOVE: enterMouseMove(event.a, event.b); break;
     case HostEvent::DOWN: enterMouseButton(MouseButton(event.a), true); break;
     case HostEvent::UP: enterMouseButton(MouseButton(event.a), false); break;
+    case HostEvent::DROP: enterDroppedFile("/tmp/kitchen levels.pairpix"); break;
     case HostEvent::QUIT: requestQuit(); break;
     }
 }
@@ -170,6 +173,7 @@ int lookingProgram(int, char**) {
         logLine(timeText() + " mouse " + std::to_string(buttons) + " " + std::to_string(x) + " " +
                 std::to_string(y));
         if (step == 30) logLine("seed " + std::to_string(timeSeed()));
+        if (droppedFileWaiting()) logLine(timeText() + " dropped " + takeDroppedFile());
         hostWait(step % 25 == 24 ? 0.5 : 0.013701234);
     }
     return 0;
@@ -244,6 +248,7 @@ TEST_F(RecordedRun, PlayingTheRecordingBackShowsTheProgramTheSameInputAtTheSameM
     EXPECT_NE(recording.find("up right\n"), std::string::npos) << recording;
     // Moments off the millisecond are kept to the nanosecond.
     EXPECT_NE(recording.find("wait 13.701234\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\ndrop /tmp/kitchen levels.pairpix\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("\nquit\n"), std::string::npos) << recording;
 
     std::vector<std::string> playedBack = runPlayingBack("first.script", "second.script");

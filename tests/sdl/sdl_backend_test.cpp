@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "platform/host.h"
 #include "platform/sdl_view.h"
+#include "platform/window_shell.h"
 #include "sdl/run_program.h"
 
 namespace {
@@ -152,6 +156,38 @@ TEST_F(WindowBackendRun, NoDisplayAndUnknownVideoEndAtOnceWithTheirReason) {
 }
 
 // ---- Geometry ------------------------------------------------------------------
+
+// The window in this process on the dummy driver: a file dropped on it
+// waits for the game, and a title the game sets is the window's after the
+// next pump.
+TEST(WindowShell, ADroppedFileReachesTheGameAndTheGamesTitleTheWindow) {
+#ifdef PAIRPIX_HAVE_SDL
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    HostBackend* backend = createSdlBackend();
+    if (backend == nullptr) GTEST_SKIP() << "no window on the dummy driver: " << SDL_GetError();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && window == nullptr; id++) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), windowTitle().c_str());
+
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/home/ada/Kitchen levels.pairpix");
+    ASSERT_EQ(SDL_PushEvent(&drop), 1);
+    setWindowTitle("Kitchen - pairpix");
+    backend->wait(0.05);
+    backend->pump();
+    EXPECT_TRUE(droppedFileWaiting());
+    EXPECT_EQ(takeDroppedFile(), "/home/ada/Kitchen levels.pairpix");
+    EXPECT_FALSE(droppedFileWaiting());
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Kitchen - pairpix");
+    delete backend;
+    setWindowTitle("pairpix");
+#else
+    GTEST_SKIP() << "built without the window backend";
+#endif
+}
 
 TEST(PictureGeometry, LargestCentredFourByThreeRectangle) {
     struct Case {

@@ -152,6 +152,8 @@ TEST_F(ToolCommandLine, OutputFoldersAreMadeWhenMissing) {
         {"pairpix-songs", "new/songs", "new/songs/RESOURCE.MUS"},
         {"pairpix-art", "new/art new/art-preview", "new/art-preview/art-tiles.png"},
         {"pairpix-preview", "'" + data + "' new/preview/levels.png", "new/preview/levels.png"},
+        {"pairpix-levels", "pack '" + data + "' new/packs/all.pairpix --title 'All of them'", "new/packs/all.pairpix"},
+        {"pairpix-levels", "unpack new/packs/all.pairpix new/unpacked", "new/unpacked/PICTURES/30.Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
@@ -164,6 +166,31 @@ TEST_F(ToolCommandLine, OutputFoldersAreMadeWhenMissing) {
     ToolRun blocked = run("pairpix-config", "plain-file/config");
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.errors.find("plain-file/config"), std::string::npos) << blocked.errors;
+}
+
+// A level pack is made of a folder's levels, checked like a level file, and
+// one that fails a check is refused with the reason; a folder whose picture
+// does not open makes no pack.
+TEST_F(ToolCommandLine, LevelPacksAreMadeCheckedAndRefused) {
+    std::string data = PAIRPIX_DATA_DIR;
+    ToolRun made = run("pairpix-levels", "pack '" + data + "' kitchen.pairpix --author Ada --description 'Thirty levels'");
+    ASSERT_EQ(made.status, 0) << made.errors;
+    EXPECT_NE(made.output.find("\"kitchen\" by Ada, 30 levels, 30 picture files"), std::string::npos) << made.output;
+    ToolRun checked = run("pairpix-levels", "check kitchen.pairpix");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("30 levels, 0 failed"), std::string::npos) << checked.output;
+
+    std::ofstream(folder / "broken.pairpix") << "PK this is no archive";
+    ToolRun refused = run("pairpix-levels", "check broken.pairpix");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("refused as a level pack"), std::string::npos) << refused.output;
+
+    fs::copy(data, folder / "mine", fs::copy_options::recursive);
+    std::ofstream(folder / "mine" / "PICTURES" / "7.Z", std::ios::trunc) << "not a picture";
+    ToolRun blocked = run("pairpix-levels", "pack mine mine.pairpix");
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.errors.find("7.Z"), std::string::npos) << blocked.errors;
+    EXPECT_FALSE(fs::exists(folder / "mine.pairpix"));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 //                               passwords, solvable, difficulty); exit 1 when
 //                               any level or the file itself fails
 //   pairpix-levels dump FILE    prints every level as a 13 x 7 grid
+//   pairpix-levels pack FOLDER OUT.pairpix [--title T] [--author A] [--description D]
+//   pairpix-levels unpack PACK DIR
+// FILE may be a level file or a level pack.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level_pack.h"
 #include "level_checks.h"
 #include "solver.h"
 #include "tool_cli.h"
@@ -22,10 +26,34 @@ const ToolDescription TOOL = {
     "pairpix-levels",
     "usage: pairpix-levels check FILE\n"
     "       pairpix-levels dump FILE\n"
-    "check: checks every level of the level file FILE (tile codes, an even number of\n"
-    "each kind, passwords, that it can be cleared) and prints a difficulty per level;\n"
-    "exits 1 when a level or the file fails. dump: prints every level as a 13 x 7 grid\n"
-    "with its time, power-ups and password.\n"};
+    "       pairpix-levels pack FOLDER OUT.pairpix [--title T] [--author A] [--description D]\n"
+    "       pairpix-levels unpack PACK DIR\n"
+    "check: checks every level of the level file or level pack FILE (tile codes, an\n"
+    "even number of each kind, passwords, that it can be cleared) and prints a\n"
+    "difficulty per level; exits 1 when a level or the file fails. dump: prints every\n"
+    "level as a 13 x 7 grid with its time, power-ups and password. pack: makes a level\n"
+    "pack of the levels of FOLDER and the pictures that belong to them (the title is\n"
+    "the name of OUT unless given), then reads it back through every check. unpack:\n"
+    "writes the files of a checked pack into DIR, a folder to play or edit in place.\n"};
+
+// Keeps the level file of a pack being read.
+int keepLevelFile(const std::string& name, const std::vector<uint8_t>& bytes, void* context) {
+    if (name == PACK_LEVEL_FILE) *static_cast<std::vector<uint8_t>*>(context) = bytes;
+    return PACK_OK;
+}
+
+bool looksLikePack(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K';
+}
+
+void printPackInfo(const char* path, const PackReport& report) {
+    std::printf("%s: level pack \"%s\"", path, report.info.title.c_str());
+    if (!report.info.author.empty()) std::printf(" by %s", report.info.author.c_str());
+    std::printf(", %d levels, %d picture files", report.levels, report.pictures);
+    if (!report.info.version.empty()) std::printf(", made by pairpix %s", report.info.version.c_str());
+    std::printf("\n");
+    if (!report.info.description.empty()) std::printf("  %s\n", report.info.description.c_str());
+}
 
 int readFile(const char* path, std::vector<uint8_t>* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -58,6 +86,15 @@ bool openSet(const char* path, LevelSet* set, bool* fileFailed) {
     if (readFile(path, &bytes) != 0) {
         std::fprintf(stderr, "pairpix-levels: cannot read %s\n", path);
         return false;
+    }
+    if (looksLikePack(bytes)) {
+        PackReport report;
+        bytes.clear();
+        if (readPackFile(path, keepLevelFile, &bytes, &report) != PACK_OK) {
+            std::printf("%s: refused as a level pack: %s\n", path, report.message.c_str());
+            return false;
+        }
+        printPackInfo(path, report);
     }
     int result = readLevelSet(bytes, set);
     if (result == SET_NO_COUNT) {
@@ -153,6 +190,45 @@ int runDump(const char* path) {
     return fileFailed ? EXIT_FAILED : 0;
 }
 
+// The name of a file without its folder and its last extension.
+std::string stemOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int runPack(int argc, char** argv) {
+    std::string folder = argv[2], out = argv[3];
+    PackInfo info;
+    info.title = stemOf(out);
+    for (int i = 4; i < argc; i += 2) {
+        if (i + 1 >= argc) return toolUsageError(TOOL);
+        std::string option = argv[i];
+        if (option == "--title") info.title = argv[i + 1];
+        else if (option == "--author") info.author = argv[i + 1];
+        else if (option == "--description") info.description = argv[i + 1];
+        else return toolUsageError(TOOL);
+    }
+    if (!makeFolderOfFile(TOOL, out)) return EXIT_FAILED;
+    PackReport report;
+    if (makePack(folder, out, info, &report) != PACK_OK) {
+        std::fprintf(stderr, "pairpix-levels: %s\n", report.message.c_str());
+        return EXIT_FAILED;
+    }
+    printPackInfo(out.c_str(), report);
+    return 0;
+}
+
+int runUnpack(const char* pack, const char* folder) {
+    PackReport report;
+    if (unpackPack(pack, folder, &report) != PACK_OK) {
+        std::fprintf(stderr, "pairpix-levels: %s: %s\n", pack, report.message.c_str());
+        return EXIT_FAILED;
+    }
+    printPackInfo(pack, report);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +236,7 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return runCheck(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return runDump(argv[2]);
+    if (argc >= 4 && argc % 2 == 0 && std::strcmp(argv[1], "pack") == 0) return runPack(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return runUnpack(argv[2], argv[3]);
     return toolUsageError(TOOL);
 }
