@@ -15,6 +15,18 @@ namespace {
 
 bool looksLikeOption(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
 
+bool isOwnOption(const ToolDescription& tool, const char* argument) {
+    if (!tool.options) return false;
+    size_t length = std::strlen(argument);
+    for (const char* name = tool.options; *name;) {
+        size_t nameLength = std::strcspn(name, " ");
+        if (nameLength == length && std::strncmp(name, argument, length) == 0) return true;
+        name += nameLength;
+        while (*name == ' ') name++;
+    }
+    return false;
+}
+
 }  // namespace
 
 int answerStandardOption(const ToolDescription& tool, int argc, char** argv) {
@@ -28,8 +40,11 @@ int answerStandardOption(const ToolDescription& tool, int argc, char** argv) {
         return 0;
     }
     for (int i = 1; i < argc; i++) {
-        bool ownOption = tool.option && std::strcmp(argv[i], tool.option) == 0;
-        if (looksLikeOption(argv[i]) && !ownOption) return toolUsageError(tool);
+        if (isOwnOption(tool, argv[i])) {
+            i++;  // its value may begin with "-"
+            continue;
+        }
+        if (looksLikeOption(argv[i])) return toolUsageError(tool);
     }
     return -1;
 }

@@ -15,9 +15,9 @@ constexpr int TOOL_USAGE_ERROR = 2;
 struct ToolDescription {
     const char* name;   // as typed, e.g. "pairpix-zar"
     const char* usage;  // the usage lines, then what the tool does; ends in a newline
-    // The tool's own options (beside --help and --version), e.g. "--kind";
-    // nullptr when it has none.
-    const char* option = nullptr;
+    // The tool's own options (beside --help and --version), separated by
+    // spaces, e.g. "--kind"; each takes a value. nullptr when it has none.
+    const char* options = nullptr;
 };
 
 // For a first argument of --help, -h or --version: its answer printed and

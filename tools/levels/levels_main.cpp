@@ -34,7 +34,8 @@ const ToolDescription TOOL = {
     "level as a 13 x 7 grid with its time, power-ups and password. pack: makes a level\n"
     "pack of the levels of FOLDER and the pictures that belong to them (the title is\n"
     "the name of OUT unless given), then reads it back through every check. unpack:\n"
-    "writes the files of a checked pack into DIR, a folder to play or edit in place.\n"};
+    "writes the files of a checked pack into DIR, a folder to play or edit in place.\n",
+    "--title --author --description"};
 
 // Keeps the level file of a pack being read.
 int keepLevelFile(const std::string& name, const std::vector<uint8_t>& bytes, void* context) {
