@@ -16,13 +16,18 @@
 //   for minutes);
 // - anything else stb_image would refuse in a frame, scan or restart
 //   segment, so that what this walk passes is read alike by both.
-// The files JPEG encoders write have none of these faults.
+// The files JPEG encoders write have none of these faults. A file that
+// ends before its end-of-image marker is cut short: stb_image would decode
+// the missing data as if it were zero bits, which makes no picture of it.
 //
 // Stands on the conversion's buffered source (import/conversion.h): one
-// pass over the file, segment by segment, the entropy-coded data skipped.
+// pass over the file, segment by segment, the entropy-coded data skipped;
+// and the layout record of the decoder (import/stb_decoder.h).
 #pragma once
 
 #include <cstdint>
+
+#include "import/stb_decoder.h"
 
 // Blocks of 8 x 8 samples decoded in all, summed over the scans: a
 // progressive photograph of 64 megapixels, its colour at full resolution,
@@ -31,6 +36,11 @@
 // limit.
 constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 20000000;
 
-// True when the source has none of these faults. The source is left at its
-// start.
-bool jpegIsDecodable();
+constexpr int JPEG_LOOKS_WHOLE = 0;
+constexpr int JPEG_CUT_SHORT = -1;  // the file ends before its end-of-image marker
+constexpr int JPEG_REFUSED = -2;    // one of the faults above
+constexpr int JPEG_TOO_MUCH_DECODING = -3;  // more than MAX_JPEG_BLOCKS_DECODED
+
+// JPEG_LOOKS_WHOLE with `layout` filled from the frame, or one of the
+// faults. The source is left at its start.
+int examineJpeg(JpegLayout* layout);
