@@ -78,7 +78,7 @@ const LightTables& lightTables() {
 }
 
 uint8_t toCode(const LightTables& t, float light) {
-    return static_cast<uint8_t>(std::upper_bound(t.midpoint, t.midpoint + COLOURS - 1, light) - t.midpoint);
+    return static_cast<uint8_t>(std::upper_bound(t.midpoint, t.midpoint + (COLOURS - 1), light) - t.midpoint);
 }
 
 // Where source pixel i of `from` falls among `to` new ones (to <= from):

@@ -705,6 +705,18 @@ TEST(PhotoFit, SizesTheViewerShowsWhole) {
     }
 }
 
+// Averaging keeps the ends of the scale: black stays 0 and white 255 (the
+// brightest code once took a step past the table of the way back).
+TEST(PhotoFit, AveragingKeepsBlackAndWhite) {
+    for (uint8_t level : {uint8_t{0}, uint8_t{255}}) {
+        Bytes grey(4 * 4, level);
+        DecodedPicture p{grey.data(), 4, 4, 1};
+        Bytes rgb(3 * 2 * 2);
+        averageDown(p, PictureSize{2, 2}, rgb.data());
+        EXPECT_EQ(rgb, Bytes(rgb.size(), level));
+    }
+}
+
 TEST_F(PhotoTest, LargePalettePictureIsSampledDownKeepingItsColours) {
     const int width = 2000, height = 300;
     RgbPicture p = sixteenColours(width, height);
