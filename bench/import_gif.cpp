@@ -45,6 +45,7 @@ bool writePicture(const std::string& path) {
 }  // namespace
 
 int main() {
+    if (!importToolBuilt("import_gif")) return 0;
     if (!hasCommand("gif2rgb")) {
         std::printf("import_gif: gif2rgb (giflib-tools) is not installed; skipped\n");
         return 0;

@@ -89,6 +89,7 @@ bool writePcx(const std::string& path) {
 }  // namespace
 
 int main() {
+    if (!importToolBuilt("import_pcx")) return 0;
     if (!hasCommand("pcxtoppm")) {
         std::printf("import_pcx: pcxtoppm (netpbm) is not installed; skipped\n");
         return 0;

@@ -61,6 +61,7 @@ Run import(const std::string& folder, const std::string& source) {
 }  // namespace
 
 int main() {
+    if (!importToolBuilt("import_photo")) return 0;
     for (const char* tool : {"convert", "pnmtopng", "pnmtojpeg"}) {
         if (!hasCommand(tool)) {
             std::printf("import_photo: %s is not installed; skipped\n", tool);

@@ -29,6 +29,13 @@ inline bool hasCommand(const char* name) {
 
 inline std::string importTool() { return std::string(PAIRPIX_BUILD_DIR) + "/tools/import/pairpix-import"; }
 
+// The import tool is built (make bench builds it with the game).
+inline bool importToolBuilt(const char* bench) {
+    if (access(importTool().c_str(), X_OK) == 0) return true;
+    std::printf("%s: %s is not built; skipped\n", bench, importTool().c_str());
+    return false;
+}
+
 // A program run to its end: true when it exits with status 0. Its standard
 // output goes to `output` when one is named, else nowhere; its peak
 // resident memory in KB to `peakKb`.
