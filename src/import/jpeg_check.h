@@ -30,11 +30,12 @@
 #include "import/stb_decoder.h"
 
 // Blocks of 8 x 8 samples decoded in all, summed over the scans: a
-// progressive photograph of 64 megapixels, its colour at full resolution,
-// decodes 14 million in the ten scans encoders write by default (8 million
-// with its colour at half resolution); stb_image takes about 3 s for the
-// limit.
-constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 20000000;
+// progressive photograph decodes 14 blocks per 64 pixels in the ten scans
+// encoders write by default with its colour at full resolution (8 with its
+// colour at half resolution), so the largest ones the import's memory
+// allows (39 and 62 megapixels) take 8.5 and 7.8 million. stb_image takes
+// about 2 s for the limit when every block is full of coefficients.
+constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 10000000;
 
 constexpr int JPEG_LOOKS_WHOLE = 0;
 constexpr int JPEG_CUT_SHORT = -1;  // the file ends before its end-of-image marker

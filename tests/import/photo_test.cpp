@@ -819,9 +819,12 @@ TEST_F(PhotoTest, DecodingStaysWithinItsBounds) {
     }
 }
 
-// A progressive JPEG of 8000 x 8000 in full colour: its coefficients alone
-// would take 384 MB. Refused from its headers.
-TEST_F(PhotoTest, JpegTooLargeToDecodeIsRefusedFromItsHeaders) {
+// JPEGs of 8000 x 8000 made of headers and scans without data: a
+// progressive one in full colour, whose coefficients alone would take
+// 384 MB, and a grey one decoded over in eleven scans, 11 million blocks
+// (each can be made to take stb_image 0.2 s a million). Both are refused
+// from their headers.
+Bytes jpegOfScans(uint8_t frame, int components, int scans) {
     Bytes jpeg = {0xFF, 0xD8};
     auto segment = [&](uint8_t marker, const Bytes& body) {
         jpeg.insert(jpeg.end(), {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8),
@@ -831,14 +834,34 @@ TEST_F(PhotoTest, JpegTooLargeToDecodeIsRefusedFromItsHeaders) {
     Bytes quantisation(65, 1);
     quantisation[0] = 0;
     segment(0xDB, quantisation);
-    Bytes huffman(17, 0);  // DC table 0: one code of one bit, for category 0
-    huffman[1] = 1;
-    huffman.push_back(0);
-    segment(0xC4, huffman);
-    segment(0xC2, {8, 0x1F, 0x40, 0x1F, 0x40, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
-    segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
-    jpeg.insert(jpeg.end(), {0x00, 0xFF, 0xD9});
-    EXPECT_EQ(convertBytes("BIG.JPG", jpeg), CONVERSION_HEADER_REFUSED);
+    for (uint8_t tableClass : {uint8_t{0x00}, uint8_t{0x10}}) {
+        Bytes huffman(17, 0);  // one code of one bit, for symbol 0
+        huffman[0] = tableClass;
+        huffman[1] = 1;
+        huffman.push_back(0);
+        segment(0xC4, huffman);
+    }
+    Bytes header = {8, 0x1F, 0x40, 0x1F, 0x40, static_cast<uint8_t>(components)};
+    Bytes scan = {static_cast<uint8_t>(components)};
+    for (int i = 1; i <= components; i++) {
+        header.insert(header.end(), {static_cast<uint8_t>(i), 0x11, 0});
+        scan.insert(scan.end(), {static_cast<uint8_t>(i), 0x00});
+    }
+    bool progressive = frame == 0xC2;
+    scan.insert(scan.end(), {0, static_cast<uint8_t>(progressive ? 0 : 63), 0});
+    segment(frame, header);
+    for (int i = 0; i < scans; i++) {
+        segment(0xDA, scan);
+        jpeg.push_back(0x00);
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+TEST_F(PhotoTest, JpegTooDearToDecodeIsRefusedFromItsHeaders) {
+    EXPECT_EQ(convertBytes("BIG.JPG", jpegOfScans(0xC2, 3, 1)), CONVERSION_HEADER_REFUSED);
+    EXPECT_EQ(conversionState.refusal, REFUSAL_TOO_LARGE);
+    EXPECT_EQ(convertBytes("LONG.JPG", jpegOfScans(0xC0, 1, 11)), CONVERSION_HEADER_REFUSED);
     EXPECT_EQ(conversionState.refusal, REFUSAL_TOO_LARGE);
 }
 

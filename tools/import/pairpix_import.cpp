@@ -30,7 +30,7 @@ const char* meaningOf(int code) {
                        "JPEG cut short is refused)";
             if (conversionState.refusal == REFUSAL_TOO_LARGE)
                 return "the picture cannot be read: decoding it would take more than an import may (over 64 "
-                       "megapixels, over 448 MB of memory, or over 20 million blocks of JPEG decoding)";
+                       "megapixels, over 448 MB of memory, or over 10 million blocks of JPEG decoding)";
             return "the picture cannot be read: its header is refused (a wrong signature, a short file, an unsupported "
                    "variant, or a size the game cannot show: under 1 or over 3000 pixels a side)";
         case CONVERSION_TARGET_UNWRITABLE: return "the target cannot be written";
