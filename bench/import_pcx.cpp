@@ -1,30 +1,26 @@
-// Converting a 3000 x 2000 PCX of 256 colours into a picture container,
-// against reading the same file in 8 KB blocks through the same file layer
-// (the least any reader of it must do), both in a memory folder where the
-// host has one. The file is written here: a run-length encoded picture of
-// smooth bands, edges and noise, so that single bytes and runs both occur.
-// Beside them the same picture stored raw (.PUT) is converted: the
-// pipeline's own share (masking and writing the container), which the PCX
-// conversion needs as well. Prints the best time of each over several runs
-// and the ratios to reading the file.
-#include "bench_clock.h"
-
-#include <unistd.h>
-
+// Converting a 3000 x 2000 PCX of 256 colours into a picture container
+// with pairpix-import, against netpbm's pcxtoppm decoding the same file to
+// a PPM, both whole processes (import_processes.h) in a memory folder where
+// the host has one. The file is written here: a run-length encoded picture
+// of smooth bands, edges and noise, so that single bytes and runs both
+// occur. Beside it the same picture stored raw (.PUT) is converted, against
+// cp copying that file: the pipeline's own share (masking and writing the
+// container), which the PCX conversion needs as well. Prints the best time
+// of each over several runs and the ratios.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "import/conversion.h"
-#include "platform/dos_file.h"
+#include "import_processes.h"
+
+using namespace import_bench;
 
 namespace {
 
 constexpr int WIDTH = 3000;
 constexpr int HEIGHT = 2000;
 constexpr int RUNS = 15;
-constexpr int BLOCK = 8192;
 
 void putLittle16(std::vector<unsigned char>& out, size_t at, int value) {
     out[at] = static_cast<unsigned char>(value & 0xFF);
@@ -90,68 +86,28 @@ bool writePcx(const std::string& path) {
     return std::fclose(out) == 0 && written;
 }
 
-std::string folder;
-
-bool readWholeFile() {
-    int handle = dosOpen((folder + "/IN.PCX").c_str(), DOS_READ);
-    if (handle < 0) return false;
-    static unsigned char block[BLOCK];
-    while (dosRead(handle, block, BLOCK) > 0) {
-    }
-    return dosClose(handle) == 0;
-}
-
-bool convert() { return convertPicture((folder + "/IN.PCX").c_str(), (folder + "/OUT.Z").c_str()) == 0; }
-
-bool convertRaw() { return convertPicture((folder + "/IN.PUT").c_str(), (folder + "/OUT.Z").c_str()) == 0; }
-
-double bestOf(bool (*run)()) {
-    double best = 1e9;
-    for (int i = 0; i < RUNS; i++) {
-        double start = wallSeconds();
-        if (!run()) return -1;
-        double elapsed = wallSeconds() - start;
-        if (elapsed < best) best = elapsed;
-    }
-    return best;
-}
-
 }  // namespace
 
 int main() {
-    // In memory where the host has such a folder: the figure is the work of
-    // the reader, not of the disk.
-    char inMemory[] = "/dev/shm/pairpix_bench_pcx_XXXXXX";
-    char onDisk[] = "/tmp/pairpix_bench_pcx_XXXXXX";
-    char* pattern = mkdtemp(inMemory) ? inMemory : mkdtemp(onDisk);
-    if (!pattern) return 1;
-    folder = pattern;
-    if (!writePcx(folder + "/IN.PCX") || !writePut(folder + "/IN.PUT")) {
+    if (!importToolBuilt("import_pcx")) return 0;
+    if (!hasCommand("pcxtoppm")) {
+        std::printf("import_pcx: pcxtoppm (netpbm) is not installed; skipped\n");
+        return 0;
+    }
+    std::string folder = makeFolder("import_pcx");
+    if (folder.empty()) return 1;
+    if (!inChildProcess([&] { return writePcx(folder + "/IN.PCX") && writePut(folder + "/IN.PUT"); })) {
         std::printf("import_pcx: could not write the pictures\n");
         return 1;
     }
-    long fileBytes = 0;
-    if (FILE* in = std::fopen((folder + "/IN.PCX").c_str(), "rb")) {
-        std::fseek(in, 0, SEEK_END);
-        fileBytes = std::ftell(in);
-        std::fclose(in);
-    }
-    double reading = bestOf(readWholeFile);
-    double converting = bestOf(convert);
-    double convertingRaw = bestOf(convertRaw);
-    std::system(("rm -rf '" + folder + "'").c_str());
-    if (reading < 0 || converting < 0 || convertingRaw < 0) {
-        std::printf("import_pcx: a run failed\n");
-        return 1;
-    }
-    std::printf("import_pcx: %d x %d PCX of 256 colours (%ld bytes) in %s, best of %d runs\n", WIDTH, HEIGHT,
-                fileBytes, folder.c_str(), RUNS);
-    std::printf("  reading the file    %8.2f ms\n", reading * 1000);
-    std::printf("  convertPicture      %8.2f ms\n", converting * 1000);
-    std::printf("  the same stored raw %8.2f ms (.PUT: the pipeline's share)\n", convertingRaw * 1000);
-    std::printf("  ratio               %8.2f (the conversion also writes a %d-byte container)\n",
-                converting / reading, WIDTH * HEIGHT + 805);
-    std::printf("  decoding ratio      %8.2f (PCX minus raw conversion, to reading the file)\n",
-                (converting - convertingRaw) / reading);
-    return 0;
+    std::printf("import_pcx: %d x %d PCX of 256 colours in %s, best of %d runs, whole processes\n", WIDTH, HEIGHT,
+                folder.c_str(), RUNS);
+    Run pcx{{importTool(), folder + "/IN.PCX", folder + "/OUT.Z"}, ""};
+    Run pcxtoppm{{"pcxtoppm", folder + "/IN.PCX"}, folder + "/OUT.PPM"};
+    Run put{{importTool(), folder + "/IN.PUT", folder + "/OUT.Z"}, ""};
+    Run copy{{"cp", folder + "/IN.PUT", folder + "/COPY.PUT"}, ""};
+    bool done = compare("PCX to a picture", pcx, "pcxtoppm", pcxtoppm, RUNS) &&
+                compare("raw .PUT to a picture", put, "cp", copy, RUNS, false);
+    removeFolder(folder);
+    return done ? 0 : 1;
 }

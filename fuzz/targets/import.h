@@ -13,6 +13,9 @@
 
 #include "fuzz_support.h"
 #include "import/conversion.h"
+#include "import/photo_fit.h"
+#include "import/photo_reader.h"
+#include "import/stb_decoder.h"
 #include "resources/z_archive.h"
 
 namespace fuzz_import {
@@ -33,8 +36,9 @@ inline std::uintmax_t fileSize(const char* name) {
 
 // The converted container: one entry of a known kind, its headers whole,
 // then whole rows, at most as many as the header announces (a source
-// without image data gives none).
-inline void checkContainer() {
+// without image data gives none). A PNG or JPEG is fitted to what the
+// viewer shows whole.
+inline void checkContainer(bool fittedToTheView) {
     int handle = dosOpen(TARGET_NAME, DOS_READ);
     if (handle < 0) std::abort();
     ZArchive archive;
@@ -51,6 +55,10 @@ inline void checkContainer() {
     int64_t rowBytes = static_cast<int64_t>(fileSize(TARGET_NAME)) - headers;
     if (rowBytes < 0 || rowBytes > rowLength * header.height) std::abort();
     if (rowLength > 0 && rowBytes % rowLength != 0) std::abort();
+    if (!fittedToTheView) return;
+    PictureSize most = header.kind == Z_KIND_INDEXED ? fitPalette(header.width, header.height)
+                                                     : fitTrueColour(header.width, header.height);
+    if (most.width != header.width || most.height != header.height) std::abort();
 }
 
 inline void checkUntouched() {
@@ -74,8 +82,11 @@ inline int fuzzImport(const char* extension, const uint8_t* data, size_t size) {
     dosSetWriteLimit(WRITE_LIMIT);
     int result = convertPictureWithCode(source.c_str(), TARGET_NAME);
     dosSetWriteLimit(-1);
+    // No decoding holds more than an import allows.
+    if (decodingPeakBytes() > MAX_DECODING_BYTES) std::abort();
     if (result == CONVERTED) {
-        checkContainer();
+        bool photo = std::strcmp(extension, ".PNG") == 0 || std::strcmp(extension, ".JPG") == 0;
+        checkContainer(photo);
     } else if (result == CONVERSION_HEADER_REFUSED || result == CONVERSION_BODY_FAILED ||
                result == CONVERSION_TARGET_UNWRITABLE) {
         checkUntouched();

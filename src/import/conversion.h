@@ -44,7 +44,14 @@ struct ConversionState {
     int32_t bytesPerLine; // stored bytes per row and plane
     int32_t bitsPerPixel; // the source's depth; 8 means a palette is written
     bool interlaced;      // GIF: rows arrive in the four interlace passes
+    int refusal;          // why a header reader refused the source: a REFUSAL_ code
 };
+
+// What a refusing header reader may tell beyond its result, for the tools'
+// messages (the game shows one message for any failure).
+constexpr int REFUSAL_UNSAID = 0;
+constexpr int REFUSAL_CUT_SHORT = 1;  // the file ends before its picture is complete
+constexpr int REFUSAL_TOO_LARGE = 2;  // decoding it would take more memory or time than an import may
 
 extern ConversionState conversionState;
 

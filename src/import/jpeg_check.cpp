@@ -56,6 +56,8 @@ struct OpenScan {
 // What the walk has seen so far.
 struct JpegWalk {
     bool sound;
+    bool cut;       // the file ends before the end-of-image marker
+    bool tooLong;   // more blocks to decode than allowed
     bool framed;
     bool progressive;
     int32_t width;
@@ -76,11 +78,16 @@ JpegWalk walk;
 
 void refuse() { walk.sound = false; }
 
-// The next byte; a file that ends inside a segment is refused.
+void endedEarly() {
+    walk.cut = true;
+    refuse();
+}
+
+// The next byte; a file that ends inside a segment is cut short.
 int segmentByte() {
     int byte = readSourceByte();
     if (byte >= 0) return byte;
-    refuse();
+    endedEarly();
     return 0;
 }
 
@@ -149,7 +156,7 @@ void readHuffmanTables(int32_t left) {
         left -= TABLE_HEADER;
         int tableClass = classAndNumber >> 4, table = classAndNumber & 15;
         if (tableClass > 1 || table >= TABLES || codes > MAX_CODES || codes > left) return refuse();
-        if (!skipSource(codes)) return refuse();
+        if (!skipSource(codes)) return endedEarly();
         left -= codes;
         (tableClass == 0 ? walk.dcTables : walk.acTables) |= 1u << table;
     }
@@ -161,7 +168,7 @@ void readQuantisationTables(int32_t left) {
         int precision = precisionAndNumber >> 4, table = precisionAndNumber & 15;
         int32_t size = precision == 0 ? QUANT_ENTRIES : 2 * QUANT_ENTRIES;
         if (precision > 1 || table >= TABLES || left < 1 + size) return refuse();
-        if (!skipSource(size)) return refuse();
+        if (!skipSource(size)) return endedEarly();
         left -= 1 + size;
         walk.quantTables |= 1u << table;
     }
@@ -312,7 +319,10 @@ void readScan(int32_t left) {
     int64_t units = 0, blocks = 0;
     countUnits(scan, &units, &blocks);
     walk.blocksDecoded += blocks;
-    if (walk.blocksDecoded > MAX_JPEG_BLOCKS_DECODED) return refuse();
+    if (walk.blocksDecoded > MAX_JPEG_BLOCKS_DECODED) {
+        walk.tooLong = true;
+        return refuse();
+    }
     OpenScan& open = walk.scan;
     open = OpenScan{};
     open.open = true;
@@ -340,7 +350,7 @@ void readSegment(int marker) {
         if (left != RESTART_SEGMENT - 2) return refuse();
         walk.restartInterval = segment16();
     } else if (!skipSource(left)) {
-        refuse();
+        endedEarly();
     }
 }
 
@@ -352,15 +362,28 @@ bool everyComponentWritten() {
     return true;
 }
 
+void describeFrame(JpegLayout* layout) {
+    *layout = JpegLayout{};
+    layout->width = walk.width;
+    layout->height = walk.height;
+    layout->components = walk.components;
+    layout->progressive = walk.progressive;
+    for (int i = 0; i < walk.components; i++) {
+        layout->h[i] = walk.component[i].h;
+        layout->v[i] = walk.component[i].v;
+    }
+}
+
 }  // namespace
 
-bool jpegIsDecodable() {
+int examineJpeg(JpegLayout* layout) {
     walk = JpegWalk{};
     walk.sound = true;
     seekSource(2, DOS_SEEK_SET);  // after the start-of-image marker
     for (;;) {
         int marker = nextMarker();
         closeScan();
+        if (marker < 0) walk.cut = true;
         if (marker < 0 || marker == END_OF_IMAGE) break;
         if (marker == START_OF_IMAGE || marker == TEMPORARY) {
             refuse();  // markers stb_image takes nowhere but at the start
@@ -369,7 +392,9 @@ bool jpegIsDecodable() {
         }
         if (!walk.sound) break;
     }
-    bool decodable = walk.sound && everyComponentWritten();
+    describeFrame(layout);
     seekSource(0, DOS_SEEK_SET);
-    return decodable;
+    if (walk.cut) return JPEG_CUT_SHORT;
+    if (walk.tooLong) return JPEG_TOO_MUCH_DECODING;
+    return walk.sound && everyComponentWritten() ? JPEG_LOOKS_WHOLE : JPEG_REFUSED;
 }

@@ -16,21 +16,32 @@
 //   for minutes);
 // - anything else stb_image would refuse in a frame, scan or restart
 //   segment, so that what this walk passes is read alike by both.
-// The files JPEG encoders write have none of these faults.
+// The files JPEG encoders write have none of these faults. A file that
+// ends before its end-of-image marker is cut short: stb_image would decode
+// the missing data as if it were zero bits, which makes no picture of it.
 //
 // Stands on the conversion's buffered source (import/conversion.h): one
-// pass over the file, segment by segment, the entropy-coded data skipped.
+// pass over the file, segment by segment, the entropy-coded data skipped;
+// and the layout record of the decoder (import/stb_decoder.h).
 #pragma once
 
 #include <cstdint>
 
-// Blocks of 8 x 8 samples decoded in all, summed over the scans: a
-// progressive photograph of 64 megapixels, its colour at full resolution,
-// decodes 14 million in the ten scans encoders write by default (8 million
-// with its colour at half resolution); stb_image takes about 3 s for the
-// limit.
-constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 20000000;
+#include "import/stb_decoder.h"
 
-// True when the source has none of these faults. The source is left at its
-// start.
-bool jpegIsDecodable();
+// Blocks of 8 x 8 samples decoded in all, summed over the scans: a
+// progressive photograph decodes 14 blocks per 64 pixels in the ten scans
+// encoders write by default with its colour at full resolution (8 with its
+// colour at half resolution), so the largest ones the import's memory
+// allows (39 and 62 megapixels) take 8.5 and 7.8 million. stb_image takes
+// about 2 s for the limit when every block is full of coefficients.
+constexpr int64_t MAX_JPEG_BLOCKS_DECODED = 10000000;
+
+constexpr int JPEG_LOOKS_WHOLE = 0;
+constexpr int JPEG_CUT_SHORT = -1;  // the file ends before its end-of-image marker
+constexpr int JPEG_REFUSED = -2;    // one of the faults above
+constexpr int JPEG_TOO_MUCH_DECODING = -3;  // more than MAX_JPEG_BLOCKS_DECODED
+
+// JPEG_LOOKS_WHOLE with `layout` filled from the frame, or one of the
+// faults. The source is left at its start.
+int examineJpeg(JpegLayout* layout);

@@ -1,5 +1,6 @@
-// The PNG and JPEG readers: stb_image decodes, this unit orients, lays the
-// transparency over black, scales, counts the colours and writes the rows.
+// The PNG and JPEG readers: the look at the file and the reckoning of its
+// decoding first, then stb_image decodes within that, and this unit fits,
+// turns, counts the colours and writes the rows.
 #include "import/photo_reader.h"
 
 #include <cstdlib>
@@ -8,11 +9,11 @@
 
 #include "import/conversion.h"
 #include "import/jpeg_check.h"
+#include "import/photo_fit.h"
 #include "import/png_check.h"
+#include "import/stb_decoder.h"
 #include "platform/dos_file.h"
 #include "resources/z_archive.h"
-#include "stb_image.h"
-#include "stb_image_resize.h"
 
 const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 const uint8_t JPEG_SIGNATURE[3] = {0xFF, 0xD8, 0xFF};
@@ -20,16 +21,12 @@ const uint8_t JPEG_SIGNATURE[3] = {0xFF, 0xD8, 0xFF};
 namespace {
 
 constexpr int RGB = 3;
-constexpr int RGBA = 4;
 constexpr int COLOURS = 256;
 
-// The decoded picture: red, green, blue per pixel, top row first. The
-// pixels are stb_image's own buffer (freed by it) or, once turned or scaled,
-// one of ours from malloc; only one copy is held at a time, besides the one
-// being made.
+// The picture as it is kept: red, green, blue per pixel, top row first, at
+// its fitted size.
 struct Photo {
     uint8_t* rgb = nullptr;
-    bool decoderOwns = false;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -37,19 +34,13 @@ struct Photo {
 Photo photo;
 
 void releasePhoto() {
-    if (photo.decoderOwns) {
-        stbi_image_free(photo.rgb);
-    } else {
-        std::free(photo.rgb);
-    }
+    std::free(photo.rgb);
     photo = Photo{};
 }
 
-// Puts `pixels` of `width` x `height` in the place of the photo held.
-void holdPhoto(uint8_t* pixels, bool decoderOwns, int32_t width, int32_t height) {
+void holdPhoto(uint8_t* pixels, int32_t width, int32_t height) {
     releasePhoto();
     photo.rgb = pixels;
-    photo.decoderOwns = decoderOwns;
     photo.width = width;
     photo.height = height;
 }
@@ -58,31 +49,22 @@ uint8_t* allocatePixels(int64_t width, int64_t height) {
     return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(RGB * width * height)));
 }
 
-// ---- stb_image reads through the conversion's source --------------------------
-
-int readCallback(void*, char* data, int size) { return size > 0 ? readSource(data, size) : 0; }
-
-void skipCallback(void*, int count) {
-    if (count >= 0) {
-        skipSource(count);
-    } else {
-        seekSource(sourcePosition() + count, DOS_SEEK_SET);
-    }
-}
-
-int endCallback(void*) {
-    const uint8_t* bytes = nullptr;
-    return peekSource(&bytes) == 0 ? 1 : 0;
-}
-
-const stbi_io_callbacks SOURCE_CALLBACKS = {readCallback, skipCallback, endCallback};
-
 bool startsWith(const uint8_t* signature, int32_t size) {
     uint8_t start[8] = {};
     bool same = seekSource(0, DOS_SEEK_SET) == 0 && readSource(start, size) == size &&
                 std::memcmp(start, signature, static_cast<size_t>(size)) == 0;
     seekSource(0, DOS_SEEK_SET);
     return same;
+}
+
+// A file shorter than the signature that starts as it does: cut short.
+bool isCutSignature(const uint8_t* signature, int32_t size) {
+    uint8_t start[8] = {};
+    int32_t length = sourceLength();
+    bool cut = length >= 0 && length < size && seekSource(0, DOS_SEEK_SET) == 0 &&
+               readSource(start, length) == length && std::memcmp(start, signature, static_cast<size_t>(length)) == 0;
+    seekSource(0, DOS_SEEK_SET);
+    return cut;
 }
 
 // ---- EXIF orientation -------------------------------------------------------------
@@ -200,57 +182,73 @@ bool orient(int orientation) {
             std::memcpy(out, photo.rgb + RGB * source, RGB);
         }
     }
-    holdPhoto(turned, false, width, height);
+    holdPhoto(turned, width, height);
     return true;
 }
 
-// ---- Decoding ----------------------------------------------------------------------
+bool turnSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// RGBA laid over black, in place, into RGB.
-void layOverBlack(uint8_t* pixels, int64_t count) {
-    for (int64_t i = 0; i < count; i++) {
-        const uint8_t* in = pixels + RGBA * i;
-        int alpha = in[3];
-        uint8_t* out = pixels + RGB * i;
-        for (int c = 0; c < RGB; c++) out[c] = static_cast<uint8_t>((in[c] * alpha + 127) / 255);
-    }
+// ---- The bounds ------------------------------------------------------------------------
+
+// A little beyond the reckoning, for files with a few bytes more data than
+// their rows need; data beyond that fails the decoding.
+int64_t allowanceFor(int64_t reckoned) {
+    int64_t allowance = reckoned + reckoned / 16 + 65536;
+    return allowance < MAX_DECODING_BYTES ? allowance : MAX_DECODING_BYTES;
 }
 
-int decodeSource() {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_callbacks(&SOURCE_CALLBACKS, nullptr, &width, &height, &channels)) return READER_UNSUPPORTED;
-    if (width < 1 || height < 1 || static_cast<int64_t>(width) * height > MAX_PHOTO_PIXELS) return READER_UNSUPPORTED;
-    bool alpha = channels == 2 || channels == 4;
-    seekSource(0, DOS_SEEK_SET);
-    uint8_t* pixels = stbi_load_from_callbacks(&SOURCE_CALLBACKS, nullptr, &width, &height, &channels,
-                                               alpha ? RGBA : RGB);
-    if (!pixels) return READER_UNSUPPORTED;
-    if (alpha) layOverBlack(pixels, static_cast<int64_t>(width) * height);
-    holdPhoto(pixels, true, width, height);
+int refuse(int refusal) {
+    conversionState.refusal = refusal;
+    return READER_UNSUPPORTED;
+}
+
+// The file looked through and its decoding reckoned: 0 with the bytes the
+// decoding may hold, or a refusal.
+int examinePngSource(int64_t* allowance) {
+    PngLayout layout;
+    int look = examinePng(&layout);
+    if (look == PNG_CUT_SHORT) return refuse(REFUSAL_CUT_SHORT);
+    if (look != PNG_LOOKS_WHOLE) return READER_UNSUPPORTED;
+    if (layout.width < 1 || layout.height < 1) return READER_UNSUPPORTED;
+    if (layout.width > MAX_PHOTO_PIXELS / layout.height) return refuse(REFUSAL_TOO_LARGE);
+    int64_t reckoned = pngDecodingBytes(layout);
+    if (reckoned > MAX_DECODING_BYTES) return refuse(REFUSAL_TOO_LARGE);
+    *allowance = allowanceFor(reckoned);
     return 0;
 }
 
-// ---- Scaling down ------------------------------------------------------------------
-
-int32_t scaledSide(int32_t side, int32_t longest) {
-    int32_t scaled = static_cast<int32_t>((static_cast<int64_t>(side) * MAX_IMPORT_SIDE + longest / 2) / longest);
-    return scaled < 1 ? 1 : scaled;
+int examineJpegSource(int64_t* allowance) {
+    JpegLayout layout;
+    int look = examineJpeg(&layout);
+    if (look == JPEG_CUT_SHORT) return refuse(REFUSAL_CUT_SHORT);
+    if (look == JPEG_TOO_MUCH_DECODING) return refuse(REFUSAL_TOO_LARGE);
+    if (look != JPEG_LOOKS_WHOLE) return READER_UNSUPPORTED;
+    if (layout.width > MAX_PHOTO_PIXELS / layout.height) return refuse(REFUSAL_TOO_LARGE);
+    int64_t reckoned = jpegDecodingBytes(layout);
+    if (reckoned > MAX_DECODING_BYTES) return refuse(REFUSAL_TOO_LARGE);
+    *allowance = allowanceFor(reckoned);
+    return 0;
 }
 
-bool fitIntoLargestPicture() {
-    int32_t longest = photo.width > photo.height ? photo.width : photo.height;
-    if (longest <= MAX_IMPORT_SIDE) return true;
-    int32_t width = scaledSide(photo.width, longest);
-    int32_t height = scaledSide(photo.height, longest);
-    uint8_t* scaled = allocatePixels(width, height);
-    if (!scaled) return false;
-    if (!stbir_resize_uint8_generic(photo.rgb, photo.width, photo.height, 0, scaled, width, height, 0, RGB,
-                                    STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
-                                    STBIR_COLORSPACE_SRGB, nullptr)) {
-        std::free(scaled);
-        return false;
+// ---- Fitting --------------------------------------------------------------------------
+
+// The decoded picture at the size it is kept at, still as stored (turned
+// afterwards): a palette picture sampled, any other averaged.
+bool fitDecoded(const DecodedPicture& decoded, int orientation, bool* palette) {
+    bool swaps = turnSwapsSides(orientation);
+    int32_t shownWidth = swaps ? decoded.height : decoded.width;
+    int32_t shownHeight = swaps ? decoded.width : decoded.height;
+    *palette = coloursStayApart(decoded);
+    PictureSize shown = *palette ? fitPalette(shownWidth, shownHeight) : fitTrueColour(shownWidth, shownHeight);
+    PictureSize stored = swaps ? PictureSize{shown.height, shown.width} : shown;
+    uint8_t* rgb = allocatePixels(stored.width, stored.height);
+    if (!rgb) return false;
+    if (*palette) {
+        sampleDown(decoded, stored, rgb);
+    } else {
+        averageDown(decoded, stored, rgb);
     }
-    holdPhoto(scaled, false, width, height);
+    holdPhoto(rgb, stored.width, stored.height);
     return true;
 }
 
@@ -300,14 +298,14 @@ void fillPalette() {
     }
 }
 
-void describePhoto() {
+void describePhoto(bool palette) {
     ConversionState& s = conversionState;
     s.originX = s.originY = 0;
     s.width = photo.width;
     s.height = photo.height;
     s.planes = 1;
     s.bytesPerLine = photo.width;
-    if (indexColours()) {
+    if (palette && indexColours()) {
         s.kind = Z_KIND_INDEXED;
         s.bitsPerPixel = 8;
         fillPalette();
@@ -317,21 +315,28 @@ void describePhoto() {
     }
 }
 
-// The file is looked through before stb_image decodes it (a JPEG's markers,
-// a PNG's chunks); a JPEG is turned as its EXIF orientation says.
 int readPhotoHeader(const uint8_t* signature, int32_t signatureSize, bool isJpeg) {
     releasePhoto();
-    if (!startsWith(signature, signatureSize)) return READER_WRONG_SIGNATURE;
-    if (isJpeg ? !jpegIsDecodable() : !pngIsDecodable(MAX_PHOTO_PIXELS)) return READER_UNSUPPORTED;
-    int orientation = isJpeg ? orientationOfSource() : 1;
-    int result = decodeSource();
-    // Scaled first: a large photograph is then turned at its new size.
-    if (result == 0 && !(fitIntoLargestPicture() && orient(orientation))) result = READER_UNSUPPORTED;
-    if (result != 0) {
-        releasePhoto();
-        return result;
+    if (!startsWith(signature, signatureSize)) {
+        if (isCutSignature(signature, signatureSize)) conversionState.refusal = REFUSAL_CUT_SHORT;
+        return READER_WRONG_SIGNATURE;
     }
-    describePhoto();
+    int64_t allowance = 0;
+    int look = isJpeg ? examineJpegSource(&allowance) : examinePngSource(&allowance);
+    if (look != 0) return look;
+    int orientation = isJpeg ? orientationOfSource() : 1;
+    DecodedPicture decoded;
+    if (!decodeSourcePicture(allowance, &decoded)) {
+        return decodingHitAllowance() ? refuse(REFUSAL_TOO_LARGE) : READER_UNSUPPORTED;
+    }
+    bool palette = false;
+    bool fitted = fitDecoded(decoded, orientation, &palette);
+    releaseDecodedPicture(&decoded);
+    if (!fitted || !orient(orientation)) {
+        releasePhoto();
+        return READER_UNSUPPORTED;
+    }
+    describePhoto(palette);
     return 0;
 }
 

@@ -316,17 +316,25 @@ TEST_F(ConversionTest, ToolRunsTheSameConversion) {
     struct Case {
         std::string arguments;
         int code;
+        const char* says;
     };
     writeBytes("BAD.GIF", {'G', 'I', 'F', '8', '9', 'a'});
+    Bytes jpeg = encodedWithStb(true, 40, 30, 3, ramp(3 * 40 * 30, 1, 3));
+    writeBytes("CUT.JPG", Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
+    // An 8000 x 8000 PNG of 16-bit samples: 768 MB to decode.
+    writeBytes("HUGE.PNG", zeroPng(8000, 8000, 16, 2, false, 1000));
     const Case failures[] = {
-        {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION},
-        {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE},
-        {"PIC.GIF PIC.GIF/OUT.Z", CONVERSION_TARGET_UNCREATABLE},  // a missing folder would be made
-        {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED},
+        {"PIC.XYZ OUT.Z", CONVERSION_UNKNOWN_EXTENSION, "extension"},
+        {"MISSING.GIF OUT.Z", CONVERSION_SOURCE_UNREADABLE, "cannot be opened"},
+        {"PIC.GIF PIC.GIF/OUT.Z", CONVERSION_TARGET_UNCREATABLE, "cannot be created"},  // a missing folder would be made
+        {"BAD.GIF PICTURES/5.Z", CONVERSION_HEADER_REFUSED, "header is refused"},
+        {"CUT.JPG PICTURES/5.Z", CONVERSION_HEADER_REFUSED, "the file ends early"},
+        {"HUGE.PNG PICTURES/5.Z", CONVERSION_HEADER_REFUSED, "decoding it would take more"},
     };
     for (const Case& c : failures) {
         EXPECT_EQ(runTool(c.arguments, &errors), 1) << c.arguments;
         EXPECT_NE(errors.find("code " + std::to_string(c.code)), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
     }
     EXPECT_TRUE(readContainer("PICTURES/5.Z").valid) << "the failed run kept the picture";
     EXPECT_NE(runTool("ONLY.GIF", &errors), 0);

@@ -1,8 +1,9 @@
 // The PNG and JPEG readers: pictures made by ImageMagick and netpbm
 // converted and compared with what those tools decode themselves (PNG
 // pixel for pixel, JPEG within the rounding of two decoders), transparency
-// laid over black, EXIF orientation, scaling down to the largest picture,
-// the size limit, and the choice of reader by signature.
+// laid over black, EXIF orientation, the choice of a palette or true
+// colour, the fit to the viewer, the bounds of the decoding, files cut
+// short, and the choice of reader by signature.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,11 @@
 #include <vector>
 
 #include "encoder_probe.h"
+#include "import/jpeg_check.h"
+#include "import/photo_fit.h"
 #include "import/photo_reader.h"
+#include "import/png_check.h"
+#include "import/stb_decoder.h"
 #include "import_test_support.h"
 #include "picture_builders.h"
 
@@ -131,6 +136,24 @@ Closeness closeness(const RgbPicture& a, const RgbPicture& b) {
     return c;
 }
 
+// What the look at the file reckons its decoding holds at most, -1 when
+// the look refuses it.
+int64_t reckonedDecoding(const std::string& path, bool jpeg) {
+    int handle = dosOpen(path.c_str(), DOS_READ);
+    if (handle < 0) return -1;
+    attachSource(handle);
+    int64_t bytes = -1;
+    if (jpeg) {
+        JpegLayout layout;
+        if (examineJpeg(&layout) == JPEG_LOOKS_WHOLE) bytes = jpegDecodingBytes(layout);
+    } else {
+        PngLayout layout;
+        if (examinePng(&layout) == PNG_LOOKS_WHOLE) bytes = pngDecodingBytes(layout);
+    }
+    dosClose(handle);
+    return bytes;
+}
+
 std::string fill(std::string pattern, const std::string& a, const std::string& b) {
     pattern.replace(pattern.find("%s"), 2, a);
     pattern.replace(pattern.find("%s"), 2, b);
@@ -189,6 +212,8 @@ TEST_P(PngEncoderTest, ConvertsPixelForPixel) {
     std::string input = writeInput(c.input, &shows);
     ASSERT_TRUE(runQuietly(fill(c.command, input, "PIC.PNG"))) << c.command;
     ASSERT_EQ(convertPictureWithCode("PIC.PNG", "OUT.Z"), CONVERTED);
+    // The reckoning made before the decoding covers what it held.
+    EXPECT_LE(decodingPeakBytes(), reckonedDecoding("PIC.PNG", false));
     Container out = readContainer("OUT.Z");
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.kind, c.kind);
@@ -207,14 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
         PngCase{"TrueColourInterlacedImageMagick", "convert", "convert %s -interlace PNG PNG24:%s", Input::Smooth,
                 24},
         PngCase{"TrueColour16BitNetpbm", "pnmtopng", "pnmtopng %s > %s", Input::Smooth16, 24},
-        PngCase{"Grey8Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey256, 8},
-        PngCase{"Grey16Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey16, 8},
+        // 256 greys are 64 in the 6-bit palette: true colour.
+        PngCase{"Grey8Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey256, 24},
+        PngCase{"Grey16Netpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey16, 24},
         PngCase{"TrueColour16BitImageMagick", "convert", "convert %s PNG48:%s", Input::Smooth16, 24},
         PngCase{"Grey1BitNetpbm", "pnmtopng", "pnmtopng %s > %s", Input::Grey2, 8},
         PngCase{"AlphaImageMagick", "convert", "convert %s PNG32:%s", Input::Alpha, 24},
         PngCase{"AlphaNetpbm", "pamtopng", "pamtopng %s > %s", Input::Alpha, 24},
-        // Grey laid over black stays grey: 256 colours at most.
-        PngCase{"GreyAlphaNetpbm", "pamtopng", "pamtopng %s > %s", Input::GreyAlpha, 8}),
+        PngCase{"GreyAlphaNetpbm", "pamtopng", "pamtopng %s > %s", Input::GreyAlpha, 24}),
     [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoTest, PngTransparentColourOfAPaletteShowsBlack) {
@@ -276,6 +301,7 @@ TEST_P(JpegEncoderTest, ConvertsAsTheEncodersOwnDecoderShowsIt) {
     RgbPicture reference = readPnm("ref.pnm");
     ASSERT_EQ(reference.width, 61);
     ASSERT_EQ(convertPictureWithCode("PIC.JPG", "OUT.Z"), CONVERTED);
+    EXPECT_LE(decodingPeakBytes(), reckonedDecoding("PIC.JPG", true));
     Container out = readContainer("OUT.Z");
     ASSERT_TRUE(out.valid);
     EXPECT_EQ(out.trailing, 0u);
@@ -428,14 +454,15 @@ TEST(JpegOrientation, DamagedOrMissingExifReadsAsUpright) {
 
 // ---- Size ------------------------------------------------------------------------
 
-TEST_F(PhotoTest, LargePicturesAreScaledDownKeepingTheirAspect) {
+TEST_F(PhotoTest, LargeTrueColourPicturesAreAveragedDownToTheView) {
     SKIP_UNLESS_ENCODER_WORKS("pnmtopng");
     SKIP_UNLESS_ENCODER_WORKS("convert");
     struct Case {
         int width, height;
         int scaledWidth, scaledHeight;
     };
-    const Case cases[] = {{3300, 60, 3000, 55}, {24, 3200, 23, 3000}, {3001, 10, 3000, 10}, {3000, 7, 3000, 7}};
+    const Case cases[] = {{3300, 60, 640, 12}, {24, 3200, 4, 480}, {700, 500, 640, 457}, {641, 480, 640, 479},
+                          {640, 7, 640, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         writePpm("in.ppm", smoothPicture(c.width, c.height));
@@ -468,9 +495,9 @@ TEST_F(PhotoTest, LargeTurnedPhotographIsScaledAndTurned) {
         ASSERT_EQ(convertPictureWithCode("PIC.JPG", "OUT.Z"), CONVERTED);
         Container out = readContainer("OUT.Z");
         ASSERT_TRUE(out.valid);
-        EXPECT_EQ(out.width, 36);
-        EXPECT_EQ(out.height, 3000);
-        ASSERT_TRUE(runQuietly("convert PIC.JPG -auto-orient -colorspace RGB -filter Box -resize 36x3000! "
+        EXPECT_EQ(out.width, 6);
+        EXPECT_EQ(out.height, 480);
+        ASSERT_TRUE(runQuietly("convert PIC.JPG -auto-orient -colorspace RGB -filter Box -resize 6x480! "
                                "-colorspace sRGB PPM:ref.pnm"));
         Closeness near = closeness(renderContainer(out), readPnm("ref.pnm"));
         EXPECT_LE(near.largest, 8);
@@ -545,18 +572,15 @@ TEST_F(PhotoTest, DamagedFilesAreRefusedAndKeepTheEarlierPicture) {
     Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     for (const char* name : {"png.bin", "jpeg.bin"}) {
         Bytes file = readBytes(name);
-        for (size_t cut : {size_t{3}, size_t{20}, file.size() / 3}) {
+        for (size_t cut : {size_t{3}, size_t{20}, file.size() / 3, file.size() - 2}) {
             writeBytes("OUT.Z", earlier);
             std::string source = std::string(name) == "png.bin" ? "CUT.PNG" : "CUT.JPG";
             int code = convertBytes(source, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
-            // stb_image may accept a JPEG cut in its scan (the rest is grey);
-            // a refused one keeps the earlier picture.
-            if (code != CONVERTED) {
-                EXPECT_EQ(code, CONVERSION_HEADER_REFUSED) << name << " cut at " << cut;
-                EXPECT_EQ(readBytes("OUT.Z"), earlier) << name << " cut at " << cut;
-            } else {
-                EXPECT_TRUE(readContainer("OUT.Z").valid) << name << " cut at " << cut;
-            }
+            // Cut anywhere, in the headers or in the picture data: refused as
+            // cut short, the earlier picture kept.
+            EXPECT_EQ(code, CONVERSION_HEADER_REFUSED) << name << " cut at " << cut;
+            EXPECT_EQ(conversionState.refusal, REFUSAL_CUT_SHORT) << name << " cut at " << cut;
+            EXPECT_EQ(readBytes("OUT.Z"), earlier) << name << " cut at " << cut;
         }
     }
 }
@@ -585,8 +609,8 @@ TEST_F(PhotoTest, FilesThatStbImageMisreadsAreRefused) {
 }
 
 // A PNG whose data unpacks to far more than its header's picture: the data
-// of 16 x 4096 pixels under the header of 16 x 16 (stb_image would unpack
-// all of it). The picture with its own header converts.
+// of 16 x 4096 pixels under the header of 16 x 16. The picture with its own
+// header converts.
 TEST_F(PhotoTest, PngDataUnpackingBeyondItsPictureIsRefused) {
     const int width = 16, height = 4096;
     Bytes tall = encodedWithStb(false, width, height, 3, ramp(static_cast<size_t>(3 * width * height)));
@@ -597,6 +621,9 @@ TEST_F(PhotoTest, PngDataUnpackingBeyondItsPictureIsRefused) {
     shortHeader[heightField + 2] = 0;
     shortHeader[heightField + 3] = 16;
     EXPECT_EQ(convertBytes("SHORT.PNG", shortHeader), CONVERSION_HEADER_REFUSED);
+    // Its data is unpacked once, and no further than a little beyond the
+    // rows of its header's picture.
+    EXPECT_LT(decodingPeakBytes(), 3 * width * height);
 }
 
 TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
@@ -620,6 +647,222 @@ TEST_F(PhotoTest, AWriteCutAnywhereKeepsTheEarlierPicture) {
         dosSetWriteLimit(-1);
         EXPECT_EQ(fs::file_size("PICTURES/3.Z"), static_cast<uintmax_t>(whole));
     }
+}
+
+// ---- Palette or true colour, and the fit to the viewer ---------------------------
+
+TEST_F(PhotoTest, PaletteOnlyWhenTheSixBitPaletteKeepsTheColoursApart) {
+    struct Case {
+        const char* name;
+        RgbPicture picture;
+        int kind;
+    };
+    RgbPicture nearColours{2, 1, {100, 100, 100, 101, 100, 100}};  // the same once each loses two bits
+    RgbPicture apart{2, 1, {100, 100, 100, 104, 100, 100}};
+    const Case cases[] = {
+        {"64 greys, 4 apart", greyPicture(64, 16, 64), 8},
+        {"256 greys", greyPicture(64, 16, 256), 24},
+        {"two colours one step apart", nearColours, 24},
+        {"two colours a 6-bit step apart", apart, 8},
+        {"many colours", smoothPicture(40, 30), 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes png = encodedWithStb(false, c.picture.width, c.picture.height, 3, c.picture.rgb);
+        ASSERT_EQ(convertBytes("PIC.PNG", png), CONVERTED);
+        Container out = readContainer("OUT.Z");
+        ASSERT_TRUE(out.valid);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(firstDifference(renderContainer(out), c.picture), -1);
+    }
+}
+
+// A palette picture fits 1280 x 1024 and the rows the viewer's four bands
+// of 64,000 bytes hold at its width; a true-colour one 640 x 480.
+TEST(PhotoFit, SizesTheViewerShowsWhole) {
+    struct Case {
+        int32_t width, height;
+        PictureSize palette, trueColour;
+    };
+    const Case cases[] = {
+        {320, 200, {320, 200}, {320, 200}},
+        {640, 400, {640, 400}, {640, 400}},
+        {2560, 100, {1280, 50}, {640, 25}},
+        {100, 3000, {34, 1024}, {16, 480}},
+        {1000, 1000, {504, 504}, {480, 480}},
+        {4000, 3000, {581, 436}, {640, 480}},
+        {1, 16000000, {1, 1024}, {1, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        PictureSize palette = fitPalette(c.width, c.height);
+        PictureSize trueColour = fitTrueColour(c.width, c.height);
+        EXPECT_EQ(palette.width, c.palette.width);
+        EXPECT_EQ(palette.height, c.palette.height);
+        EXPECT_LE(palette.height, 4 * (64000 / palette.width));
+        EXPECT_EQ(trueColour.width, c.trueColour.width);
+        EXPECT_EQ(trueColour.height, c.trueColour.height);
+    }
+}
+
+// Averaging keeps the ends of the scale: black stays 0 and white 255 (the
+// brightest code once took a step past the table of the way back).
+TEST(PhotoFit, AveragingKeepsBlackAndWhite) {
+    for (uint8_t level : {uint8_t{0}, uint8_t{255}}) {
+        Bytes grey(4 * 4, level);
+        DecodedPicture p{grey.data(), 4, 4, 1};
+        Bytes rgb(3 * 2 * 2);
+        averageDown(p, PictureSize{2, 2}, rgb.data());
+        EXPECT_EQ(rgb, Bytes(rgb.size(), level));
+    }
+}
+
+TEST_F(PhotoTest, LargePalettePictureIsSampledDownKeepingItsColours) {
+    const int width = 2000, height = 300;
+    RgbPicture p = sixteenColours(width, height);
+    ASSERT_EQ(convertBytes("PIC.PNG", encodedWithStb(false, width, height, 3, p.rgb)), CONVERTED);
+    Container out = readContainer("OUT.Z");
+    ASSERT_TRUE(out.valid);
+    EXPECT_EQ(out.kind, 8);
+    EXPECT_EQ(out.width, 1280);
+    EXPECT_EQ(out.height, 192);
+    // Each new pixel is the colour at its centre.
+    RgbPicture shows = renderContainer(out);
+    int mismatches = 0;
+    for (int j = 0; j < out.height; j++) {
+        for (int i = 0; i < out.width; i++) {
+            int x = (2 * i + 1) * width / (2 * out.width), y = (2 * j + 1) * height / (2 * out.height);
+            mismatches += !std::equal(shows.rgb.begin() + 3 * (j * out.width + i),
+                                      shows.rgb.begin() + 3 * (j * out.width + i) + 3,
+                                      p.rgb.begin() + 3 * (y * width + x));
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// ---- Transparent colour of grey and true-colour pictures -------------------------
+
+TEST_F(PhotoTest, TransparentColourOfGreyAndTrueColourShowsBlack) {
+    RgbPicture colours = sixteenColours(20, 9);
+    RgbPicture greys = greyPicture(20, 9, 8);
+    struct Case {
+        const char* name;
+        const RgbPicture* picture;
+        int channels;
+    };
+    for (const Case& c : {Case{"true colour", &colours, 3}, Case{"grey", &greys, 1}}) {
+        SCOPED_TRACE(c.name);
+        const RgbPicture& p = *c.picture;
+        Bytes samples;
+        for (size_t i = 0; i < p.rgb.size(); i += 3) {
+            samples.insert(samples.end(), p.rgb.begin() + static_cast<long>(i),
+                           p.rgb.begin() + static_cast<long>(i) + c.channels);
+        }
+        const uint8_t* hidden = p.rgb.data() + 3 * 5;  // the colour of the sixth pixel
+        Bytes transparent;  // a 16-bit sample per channel
+        for (int k = 0; k < c.channels; k++) transparent.insert(transparent.end(), {0, hidden[k]});
+        Bytes png = withChunkAfterHeader(encodedWithStb(false, p.width, p.height, c.channels, samples), "tRNS",
+                                         transparent);
+        ASSERT_EQ(convertBytes("PIC.PNG", png), CONVERTED);
+        Container out = readContainer("OUT.Z");
+        ASSERT_TRUE(out.valid);
+        RgbPicture shows = p;
+        Bytes colour(hidden, hidden + 3);
+        for (size_t i = 0; i < shows.rgb.size(); i += 3) {
+            if (std::equal(colour.begin(), colour.end(), shows.rgb.begin() + static_cast<long>(i)))
+                std::fill(shows.rgb.begin() + static_cast<long>(i), shows.rgb.begin() + static_cast<long>(i) + 3, 0);
+        }
+        EXPECT_EQ(firstDifference(renderContainer(out), shows), -1);
+    }
+}
+
+// ---- The bounds of the decoding --------------------------------------------------
+
+// Files made to be cheap on the disk and dear to decode. Each is refused
+// as too large before its data is unpacked, or decodes within the bytes
+// reckoned for it (far below MAX_DECODING_BYTES) and is fitted to the view.
+TEST_F(PhotoTest, DecodingStaysWithinItsBounds) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        int depth, colourType;
+        bool interlaced;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"1 x 16,000,000 of 1 bit", 1, 16000000, 1, 0, false, true},
+        {"8000 x 8000 of 16-bit true colour", 8000, 8000, 16, 2, false, false},
+        {"the same interlaced", 8000, 8000, 16, 2, true, false},
+        {"8000 x 8000 of 8-bit true colour and alpha", 8000, 8000, 8, 6, false, false},
+        {"4000 x 4000 of 8-bit true colour, interlaced", 4000, 4000, 8, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngLayout layout{c.width, c.height, c.depth, c.colourType, c.interlaced, false, 0, 0};
+        int64_t filtered = pngFilteredBytes(layout);
+        Bytes png = zeroPng(c.width, c.height, c.depth, c.colourType, c.interlaced, c.accepted ? filtered : 1000);
+        int code = convertBytes("BIG.PNG", png);
+        if (!c.accepted) {
+            // Its data is far too short: refused as too large before it is unpacked.
+            EXPECT_EQ(code, CONVERSION_HEADER_REFUSED);
+            EXPECT_EQ(conversionState.refusal, REFUSAL_TOO_LARGE);
+            continue;
+        }
+        ASSERT_EQ(code, CONVERTED);
+        EXPECT_LE(decodingPeakBytes(), reckonedDecoding("BIG.PNG", false));
+        EXPECT_LE(decodingPeakBytes(), MAX_DECODING_BYTES);
+        Container out = readContainer("OUT.Z");
+        ASSERT_TRUE(out.valid);
+        PictureSize fitted = fitPalette(static_cast<int32_t>(c.width), static_cast<int32_t>(c.height));
+        EXPECT_EQ(out.width, fitted.width);
+        EXPECT_EQ(out.height, fitted.height);
+    }
+}
+
+// JPEGs of 8000 x 8000 made of headers and scans without data: a
+// progressive one in full colour, whose coefficients alone would take
+// 384 MB, and a grey one decoded over in eleven scans, 11 million blocks
+// (each can be made to take stb_image 0.2 s a million). Both are refused
+// from their headers.
+Bytes jpegOfScans(uint8_t frame, int components, int scans) {
+    Bytes jpeg = {0xFF, 0xD8};
+    auto segment = [&](uint8_t marker, const Bytes& body) {
+        jpeg.insert(jpeg.end(), {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8),
+                                 static_cast<uint8_t>(body.size() + 2)});
+        append(jpeg, body);
+    };
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    for (uint8_t tableClass : {uint8_t{0x00}, uint8_t{0x10}}) {
+        Bytes huffman(17, 0);  // one code of one bit, for symbol 0
+        huffman[0] = tableClass;
+        huffman[1] = 1;
+        huffman.push_back(0);
+        segment(0xC4, huffman);
+    }
+    Bytes header = {8, 0x1F, 0x40, 0x1F, 0x40, static_cast<uint8_t>(components)};
+    Bytes scan = {static_cast<uint8_t>(components)};
+    for (int i = 1; i <= components; i++) {
+        header.insert(header.end(), {static_cast<uint8_t>(i), 0x11, 0});
+        scan.insert(scan.end(), {static_cast<uint8_t>(i), 0x00});
+    }
+    bool progressive = frame == 0xC2;
+    scan.insert(scan.end(), {0, static_cast<uint8_t>(progressive ? 0 : 63), 0});
+    segment(frame, header);
+    for (int i = 0; i < scans; i++) {
+        segment(0xDA, scan);
+        jpeg.push_back(0x00);
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+TEST_F(PhotoTest, JpegTooDearToDecodeIsRefusedFromItsHeaders) {
+    EXPECT_EQ(convertBytes("BIG.JPG", jpegOfScans(0xC2, 3, 1)), CONVERSION_HEADER_REFUSED);
+    EXPECT_EQ(conversionState.refusal, REFUSAL_TOO_LARGE);
+    EXPECT_EQ(convertBytes("LONG.JPG", jpegOfScans(0xC0, 1, 11)), CONVERSION_HEADER_REFUSED);
+    EXPECT_EQ(conversionState.refusal, REFUSAL_TOO_LARGE);
 }
 
 }  // namespace

@@ -191,4 +191,104 @@ inline Bytes encodedWithStb(bool jpeg, int width, int height, int channels, cons
     return out;
 }
 
+// ---- PNG chunk by chunk -------------------------------------------------------------
+
+inline uint32_t crc32Of(const uint8_t* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+inline void putBig32(Bytes& out, uint32_t v) {
+    out.insert(out.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                           static_cast<uint8_t>(v)});
+}
+
+// One chunk: length, type, data, CRC.
+inline Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes out;
+    putBig32(out, static_cast<uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    append(out, typed);
+    putBig32(out, crc32Of(typed.data(), typed.size()));
+    return out;
+}
+
+// A zlib stream that unpacks to `count` zero bytes: one literal, then
+// matches of 258 bytes at distance 1, in the fixed codes (13 bits each).
+inline Bytes zlibZeros(int64_t count) {
+    Bytes out = {0x78, 0x01};
+    uint64_t bits = 0;
+    int held = 0;
+    auto put = [&](uint32_t value, int length) {  // least significant bit first
+        bits |= static_cast<uint64_t>(value) << held;
+        held += length;
+        while (held >= 8) {
+            out.push_back(static_cast<uint8_t>(bits));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    auto putCode = [&](uint32_t code, int length) {  // Huffman codes go most significant bit first
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; i++) reversed |= ((code >> i) & 1) << (length - 1 - i);
+        put(reversed, length);
+    };
+    put(1, 1);  // the last block
+    put(1, 2);  // fixed codes
+    int64_t left = count;
+    if (left > 0) {
+        putCode(0x30, 8);  // literal 0
+        left--;
+    }
+    while (left >= 3) {
+        int length = left >= 258 ? 258 : static_cast<int>(left);
+        if (length == 258) {
+            putCode(0xC5, 8);  // length code 285
+        } else {
+            // length codes 257..264 stand for 3..10; longer tails are cut into those
+            length = length > 10 ? 10 : length;
+            putCode(static_cast<uint32_t>(length - 2), 7);
+        }
+        putCode(0, 5);  // distance 1
+        left -= length;
+    }
+    for (; left > 0; left--) putCode(0x30, 8);
+    putCode(0, 7);  // end of block
+    if (held > 0) put(0, 8 - held);
+    uint32_t adler = (static_cast<uint32_t>(count % 65521) << 16) | 1;
+    putBig32(out, adler);
+    return out;
+}
+
+// A PNG of all-zero rows (filter 0), its data one chunk; a palette picture
+// gets a palette of one black colour.
+inline Bytes zeroPng(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced,
+                     int64_t filteredBytes) {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    putBig32(header, width);
+    putBig32(header, height);
+    header.insert(header.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0,
+                                 static_cast<uint8_t>(interlaced ? 1 : 0)});
+    append(out, pngChunk("IHDR", header));
+    if (colourType == 3) append(out, pngChunk("PLTE", {0, 0, 0}));
+    append(out, pngChunk("IDAT", zlibZeros(filteredBytes)));
+    append(out, pngChunk("IEND", {}));
+    return out;
+}
+
+// The PNG with a chunk put right after its header chunk.
+inline Bytes withChunkAfterHeader(const Bytes& png, const char* type, const Bytes& data) {
+    const size_t afterHeader = 8 + 12 + 13;
+    Bytes out(png.begin(), png.begin() + static_cast<long>(afterHeader));
+    append(out, pngChunk(type, data));
+    out.insert(out.end(), png.begin() + static_cast<long>(afterHeader), png.end());
+    return out;
+}
+
 }  // namespace import_test

@@ -25,9 +25,14 @@ const char* meaningOf(int code) {
         case CONVERSION_TARGET_UNCREATABLE: return "the target cannot be created";
         case CONVERSION_BODY_FAILED: return "the picture data cannot be read";
         case CONVERSION_HEADER_REFUSED:
+            if (conversionState.refusal == REFUSAL_CUT_SHORT)
+                return "the picture cannot be read: the file ends early, before its picture is complete (a PNG or "
+                       "JPEG cut short is refused)";
+            if (conversionState.refusal == REFUSAL_TOO_LARGE)
+                return "the picture cannot be read: decoding it would take more than an import may (over 64 "
+                       "megapixels, over 448 MB of memory, or over 10 million blocks of JPEG decoding)";
             return "the picture cannot be read: its header is refused (a wrong signature, a short file, an unsupported "
-                   "variant, or a size the game cannot show: under 1 or over 3000 pixels a side, over 64 megapixels "
-                   "for a PNG or JPEG)";
+                   "variant, or a size the game cannot show: under 1 or over 3000 pixels a side)";
         case CONVERSION_TARGET_UNWRITABLE: return "the target cannot be written";
         default: return "unknown failure";
     }
