@@ -19,6 +19,7 @@ enum GameFolderResult {
     GAME_FOLDER_OK = 0,
     GAME_FOLDER_NO_PLAYER_FOLDER = -1,   // it cannot be created or entered
     GAME_FOLDER_COPY_FAILED = -2,        // one or more files could not be copied
+    GAME_FOLDER_IN_USE = -3,             // another game holds the folder's lock
 };
 
 // What one fill of the player's folder did.
@@ -48,7 +49,11 @@ std::string playerFolder();
 bool isGameFolder(const std::string& folder);
 
 // Creates `player` (and its parents) and fills it from `builtIn` as
-// described above. Every file is written under a temporary name, put on the
+// described above. While the folder holds the record of an interrupted
+// change of the level set ("RESOURCE.LVJ" or "RESOURCE.LVD"), the player's
+// own files are not filled in: the names that change had freed are its own.
+// The fill takes the folder's lock first (folder_lock.h) and keeps it; a
+// folder another game holds is left untouched (GAME_FOLDER_IN_USE). Every file is written under a temporary name, put on the
 // disk and only then renamed into place; no file is written through a
 // symbolic link, and an entry that is a link is left alone. GAME_FOLDER_OK,
 // or a failure with the report saying what was done.
@@ -61,6 +66,9 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
 // built-in data and entered. Relative paths in PAIRPIX_SCRIPT, PAIRPIX_WAV
 // and PAIRPIX_RECORD keep naming files of the folder the program was started
 // in.
+// The folder played in is locked (folder_lock.h) before anything in it is
+// read or written, for the whole run.
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER
-// means the game cannot start.
-int enterGameFolder();
+// means the game cannot start, GAME_FOLDER_IN_USE that another game plays
+// there (nothing was touched; `refusal`, when given, gets what was said).
+int enterGameFolder(std::string* refusal = nullptr);
