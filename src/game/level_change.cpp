@@ -106,9 +106,13 @@ std::string capitals(const char* text) {
 
 void collectPictureName(const char* name, void*) { pictureNames.push_back(capitals(name)); }
 
+// A missing folder holds no names either: they are known too.
 void listPictureNames() {
     pictureNames.clear();
-    pictureNamesKnown = dosListFolder(LEVEL_PICTURE_FOLDER, collectPictureName, nullptr) >= 0;
+    std::string folder = LEVEL_PICTURE_FOLDER;
+    folder.pop_back();
+    pictureNamesKnown = dosListFolder(LEVEL_PICTURE_FOLDER, collectPictureName, nullptr) >= 0 ||
+                        !dosNameExists(folder.c_str());
     std::sort(pictureNames.begin(), pictureNames.end());
 }
 
@@ -312,6 +316,8 @@ bool takeIntentLine(const std::string& line, bool firstFormat) {
     if (!firstFormat && (!takeBytes(words[2], words[3], wasThere, &oldBytes) ||
                          !takeBytes(words[4], words[5], getsBytes, &newBytes)))
         return false;
+    // A change always gives the level file new bytes; it never removes it.
+    if (words[0] == LEVEL_FILE_NAME && !getsBytes) return false;
     return addFile(words[0].c_str(), wasThere, getsBytes, oldBytes, newBytes);
 }
 
@@ -436,6 +442,11 @@ bool canUndo(const ChangedFile& file, const FileView& view) {
     return !file.wasThere || view.atOld == SEEN_OLD;
 }
 
+// A made change: every name already holds its new bytes (or is gone).
+bool isMade(const ChangedFile& file, const FileView& view) {
+    return file.getsBytes ? holdsNew(view.atName) : view.atName == SEEN_NOTHING;
+}
+
 // Finish: the name to its new bytes (or gone), its old bytes out of the way
 // under the free old-copy name.
 bool canFinish(const ChangedFile& file, const FileView& view) {
@@ -445,8 +456,7 @@ bool canFinish(const ChangedFile& file, const FileView& view) {
     return !file.getsBytes || view.atNew == SEEN_NEW;
 }
 
-template <typename Check>
-bool allFiles(const std::vector<FileView>& views, Check check) {
+bool allFiles(const std::vector<FileView>& views, bool (*check)(const ChangedFile&, const FileView&)) {
     for (size_t i = 0; i < views.size(); i++)
         if (!check(changedFiles[i], views[i])) return false;
     return true;
@@ -574,7 +584,7 @@ int resolveListedChange(bool made) {
     std::vector<FileView> views = viewFiles();
     if (!bytesKnown && !namesFitOneMoment(views)) return setChangeAside();
     if (!made && allFiles(views, canUndo)) return undoChange(views);
-    if (bytesKnown && allFiles(views, canFinish)) return finishChange(views);
+    if (bytesKnown && allFiles(views, made ? isMade : canFinish)) return finishChange(views);
     return setChangeAside();
 }
 

@@ -14,6 +14,7 @@
 #include "../../fuzz/targets/display_config.h"
 #include "../../fuzz/targets/high_scores.h"
 #include "../../fuzz/targets/import.h"
+#include "../../fuzz/targets/level_change.h"
 #include "../../fuzz/targets/level_file.h"
 #include "../../fuzz/targets/music.h"
 #include "../../fuzz/targets/picture_viewer.h"
@@ -58,6 +59,7 @@ void runInputs(const std::string& target, FuzzBody body) {
 TEST(FuzzRegressions, ZArchive) { runInputs("z_archive", fuzzZArchive); }
 TEST(FuzzRegressions, Backdrop) { runInputs("backdrop", fuzzBackdrop); }
 TEST(FuzzRegressions, LevelFile) { runInputs("level_file", fuzzLevelFile); }
+TEST(FuzzRegressions, LevelChange) { runInputs("level_change", fuzzLevelChange); }
 TEST(FuzzRegressions, DisplayConfig) { runInputs("display_config", fuzzDisplayConfig); }
 TEST(FuzzRegressions, Music) { runInputs("music", fuzzMusic); }
 TEST(FuzzRegressions, Script) { runInputs("script", fuzzScript); }
