@@ -752,7 +752,7 @@ void removeStaleCopies() {
         (oldOne ? oldCopyName : newCopyName)(LEVEL_FILE_NAME, copy);
         if (levelsWhole) dosDelete(copy);
     }
-    if (isPlainFile("RESOURCE.HI")) dosDelete("RESOURCE.HI$");
+    dosDelete("RESOURCE.HI$");
     dosDelete(LEVEL_CHANGE_DRAFT_FILE);
     dosListFolder(LEVEL_PICTURE_FOLDER, deleteIfStale, nullptr);
 }

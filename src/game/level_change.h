@@ -80,7 +80,8 @@ int recoverLevelChange();
 const char* keptChangeFolder();
 // Deletes what interrupted saves leave behind, only where it is no file's
 // last copy: "RESOURCE.LV$" and "RESOURCE.LV~" when "RESOURCE.LVL" is whole,
-// "RESOURCE.HI$" when "RESOURCE.HI" is there, the intent draft, and in
+// "RESOURCE.HI$" (the table's save is one rename: the table stays whole),
+// the intent draft, and in
 // "PICTURES" the new copies of level pictures (second names of pictures
 // that are still there), each old copy whose picture is there, and every
 // "*.$$$" of a picture import. Call it only when recoverLevelChange gave 0

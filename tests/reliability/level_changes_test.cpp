@@ -418,8 +418,8 @@ TEST_F(LevelChanges, AnOldCopyThatStaysInTheWayStopsTheChange) {
 }
 
 // With no change pending, a copy goes only where it is no file's last
-// bytes: the level file's copies when the level file is whole, the table's
-// new copy beside the table, a picture's old copy beside its picture; new
+// bytes: the level file's copies when the level file is whole, a picture's
+// old copy beside its picture; the table's new copy, new
 // copies of pictures (second names of pictures still there) and import
 // files always. A second start finds nothing more to do.
 TEST_F(LevelChanges, StaleCopiesGoOnlyWhereTheFileTheyStandForIsWhole) {
@@ -439,9 +439,9 @@ TEST_F(LevelChanges, StaleCopiesGoOnlyWhereTheFileTheyStandForIsWhole) {
         makeLevelSet(".");
         writeBytes("RESOURCE.LVL", c.levels);
         Snapshot kept = snapshot(".");
-        for (const char* name : {"PICTURES/1.Z$", "PICTURES/2.ZD~", "PICTURES/7.$$$", "PICTURES/4.ZD$"})
+        for (const char* name : {"PICTURES/1.Z$", "PICTURES/2.ZD~", "PICTURES/7.$$$", "PICTURES/4.ZD$", "RESOURCE.HI$"})
             writeBytes(name, text(std::string("stale ") + name));
-        for (const char* name : {"PICTURES/3.Z~", "PICTURES/NOTES.Z~", "RESOURCE.HI$"}) {
+        for (const char* name : {"PICTURES/3.Z~", "PICTURES/NOTES.Z~"}) {
             writeBytes(name, text(std::string("last bytes of ") + name));
             kept[name] = text(std::string("last bytes of ") + name);
         }
