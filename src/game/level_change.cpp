@@ -307,6 +307,7 @@ bool takeBytes(const std::string& size, const std::string& crc, bool present, Fi
 
 // One line of a file into the list; false when it is not such a line.
 bool takeIntentLine(const std::string& line, bool firstFormat) {
+    if (line.find('\0') != std::string::npos) return false;
     std::vector<std::string> words = splitWords(line);
     if (words.size() != (firstFormat ? 2u : 6u)) return false;
     const std::string& flags = words[1];
@@ -424,12 +425,14 @@ std::vector<FileView> viewFiles() {
     return views;
 }
 
-// By names alone a new file moved in means every old one was moved aside.
-bool namesFitOneMoment(const std::vector<FileView>& views) {
-    bool anyMovedIn = false;
-    for (const FileView& view : views) anyMovedIn = anyMovedIn || view.atName == SEEN_NEW;
-    for (size_t i = 0; anyMovedIn && i < views.size(); i++)
-        if (changedFiles[i].wasThere && views[i].atOld != SEEN_OLD) return false;
+// By names alone a name can be told to hold the old bytes only before any
+// new file was moved in: then every file there is its own old bytes, and
+// every old copy is one moved aside by this change. Once a name seems to
+// hold new bytes, a stale old copy beside a whole file looks the same, so
+// nothing may be taken for new bytes without a checksum.
+bool nothingMovedIn(const std::vector<FileView>& views) {
+    for (const FileView& view : views)
+        if (view.atName == SEEN_NEW) return false;
     return true;
 }
 
@@ -582,7 +585,7 @@ int setChangeAside() {
 // made one, as far as the disk matches the list.
 int resolveListedChange(bool made) {
     std::vector<FileView> views = viewFiles();
-    if (!bytesKnown && !namesFitOneMoment(views)) return setChangeAside();
+    if (!bytesKnown && !nothingMovedIn(views)) return setChangeAside();
     if (!made && allFiles(views, canUndo)) return undoChange(views);
     if (bytesKnown && allFiles(views, made ? isMade : canFinish)) return finishChange(views);
     return setChangeAside();

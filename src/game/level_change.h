@@ -29,8 +29,8 @@
 // does not match the disk is set aside with every copy beside it into a
 // folder of its own ("KEPT1", "KEPT2", ...): nothing is deleted, and the
 // player is told. An intent of the first format (names and flags only, no
-// checksums) is undone only where the names alone fit one moment of the
-// switch; else it is set aside too.
+// checksums) is undone only while no name seems to hold new bytes (the
+// names alone then prove where the old bytes are); else it is set aside too.
 //
 // Stands on the DOS file layer and the names of the levels' pictures.
 // Results: 0, or -1 (and LEVEL_CHANGE_KEPT).

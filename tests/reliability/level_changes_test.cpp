@@ -544,11 +544,12 @@ TEST_F(LevelChanges, IntentsThatDoNotMatchTheDiskAreSetAsideAndNothingIsLost) {
                 }
                 writeBytes(LEVEL_CHANGE_INTENT_FILE, text(intent));
                 damage();
+                Snapshot damaged = snapshot(".", LEVEL_CHANGE_INTENT_FILE);
                 int result = recoverLevelChange();
                 ASSERT_GE(result, 0);
                 removeStaleCopies();
                 Snapshot seen = snapshot(".");
-                expectNothingLost(killed, seen, result, before, after);
+                expectNothingLost(damaged, seen, result, before, after);
                 (result == LEVEL_CHANGE_KEPT ? setAside : recovered)++;
                 EXPECT_EQ(recoverLevelChange(), 0) << "a second start has nothing to do";
                 removeStaleCopies();
@@ -611,6 +612,65 @@ TEST(LevelChangeNames, CopiesOfEachFileHaveTheirOwnNames) {
     char copy[CHANGE_NAME_SIZE];
     newCopyName(std::string(CHANGE_NAME_SIZE, 'A').c_str(), copy);
     EXPECT_STREQ(copy, "");
+}
+
+// ---- Links ----
+
+// A PICTURES linked elsewhere is read, never changed: an insert or delete
+// that would move its pictures and an import into it fail and leave every
+// file as it was, and no start clears copies there. Links planted at the
+// names of copies are removed, never written through, and never read as a
+// copy by a recovery.
+TEST_F(LevelChanges, LinksAreNeverWrittenThroughNorFollowed) {
+    char pattern[] = "/tmp/pairpix_outside_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path outside = pattern;
+    makeLevelSet(outside);
+    writeBytes(outside / "PICTURES" / "1.Z$", text("a stale copy"));
+    writeBytes(outside / "VICTIM", levelFileBytes());
+    writeBytes("PIC.PUT", import_test::rawBytes(8, 8, Bytes(64, 7)));
+    makeLevelSet(".");
+    fs::remove_all("PICTURES");
+    fs::create_directory_symlink(outside / "PICTURES", "PICTURES");
+    Snapshot elsewhere = snapshot(outside), here = snapshot(".");
+    EXPECT_EQ(openAndRun(CHANGES[1]), LEVEL_IO_FAILED);
+    EXPECT_EQ(openAndRun(CHANGES[4]), LEVEL_IO_FAILED);
+    EXPECT_NE(convertPictureWithCode("PIC.PUT", "PICTURES\\3.Z"), CONVERTED);
+    restart();
+    EXPECT_EQ(snapshot(outside), elsewhere);
+    EXPECT_EQ(snapshot("."), here);
+
+    // Links planted at the names of copies an insert makes and clears.
+    fs::remove("PICTURES");
+    prepare(CHANGES[1], false);  // insert at 3
+    fs::create_symlink(outside / "VICTIM", "RESOURCE.LV$");
+    fs::create_symlink(outside / "PICTURES" / "4.Z", "PICTURES/4.Z~");
+    fs::create_symlink(outside / "PICTURES" / "5.Z", "PICTURES/5.Z$");
+    EXPECT_EQ(openAndRun(CHANGES[1]), LEVEL_OK);
+    EXPECT_EQ(snapshot("."), after);
+    EXPECT_EQ(snapshot(outside), elsewhere);
+
+    // A killed insert whose old copy of the level file was swapped for a
+    // link to the same bytes: the recovery does not take it for the copy.
+    for (int k = steps - 1; k > 0; k--) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        makeLevelSet(".");
+        ASSERT_FALSE(runKilledAt(k, [&] { openAndRun(CHANGES[1]); }));
+        if (fs::exists(LEVEL_CHANGE_INTENT_FILE) && fs::exists("RESOURCE.LV~")) break;
+    }
+    ASSERT_TRUE(fs::exists("RESOURCE.LV~"));
+    writeBytes(outside / "VICTIM", readBytes("RESOURCE.LV~"));
+    elsewhere = snapshot(outside);
+    fs::remove("RESOURCE.LV~");
+    fs::create_symlink(outside / "VICTIM", "RESOURCE.LV~");
+    int result = recoverLevelChange();
+    ASSERT_GE(result, 0);
+    removeStaleCopies();
+    Snapshot seen = snapshot(".");
+    EXPECT_TRUE(result == LEVEL_CHANGE_KEPT || seen == after) << "undone through the link: " << describe(seen);
+    EXPECT_FALSE(fs::is_symlink("RESOURCE.LVL"));
+    EXPECT_EQ(snapshot(outside), elsewhere);
+    fs::remove_all(outside);
 }
 
 // ---- Two games on one folder ----
