@@ -390,6 +390,22 @@ bool isGameFolder(const std::string& folder) {
     return false;
 }
 
+std::string gameFolderOfFile(const std::string& path) {
+    std::string file = isAbsolute(path) ? path : joinPath(currentDirectory(), path);
+    std::string folder = parentOf(file);
+    std::string name = folder.substr(folder.find_last_of('/') + 1);
+    if (strcasecmp(name.c_str(), PLAYER_FOLDER_OF_PICTURES) == 0 && isGameFolder(parentOf(folder)))
+        return parentOf(folder);
+    return isGameFolder(folder) ? folder : std::string();
+}
+
+bool lockGameFolderOfFile(const char* tool, const std::string& path) {
+    std::string folder = gameFolderOfFile(path);
+    if (folder.empty() || lockGameFolder(folder) != FOLDER_LOCK_IN_USE) return true;
+    std::fprintf(stderr, "%s: %s\n", tool, folderInUseText(folder).c_str());
+    return false;
+}
+
 int fillPlayerFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report) {
     FolderFillReport local;
     FolderFillReport& counts = report ? *report : local;

@@ -48,6 +48,16 @@ std::string playerFolder();
 // their case): a folder set up to play in as it is.
 bool isGameFolder(const std::string& folder);
 
+// The folder of the game's files that the file `path` lies in: its own
+// folder, or the one above a "PICTURES" folder (whatever its case), when
+// that is a game folder; "" when it lies in none.
+std::string gameFolderOfFile(const std::string& path);
+
+// For a command-line tool about to write `path`: takes the lock of the
+// game folder it lies in (folder_lock.h) and keeps it. False, with the
+// reason on standard error after `tool`'s name, when a game holds it.
+bool lockGameFolderOfFile(const char* tool, const std::string& path);
+
 // Creates `player` (and its parents) and fills it from `builtIn` as
 // described above. While the folder holds the record of an interrupted
 // change of the level set ("RESOURCE.LVJ" or "RESOURCE.LVD"), the player's

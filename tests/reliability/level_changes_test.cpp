@@ -824,22 +824,36 @@ TEST_F(LevelChanges, OfTwoGamesStartedTogetherOnePlaysAndAKilledOneLocksNobodyOu
     EXPECT_EQ(after.status, 0) << after.errors;
 }
 
-// The picture tool writes into a player's folder only while no game plays
+// The picture tools write into a player's folder only while no game plays
 // there.
-TEST_F(LevelChanges, ThePictureToolIsRefusedInAFolderAGameHolds) {
+TEST_F(LevelChanges, ThePictureToolsAreRefusedInAFolderAGameHolds) {
     makeLevelSet(".");
     writeBytes("PIC.PUT", import_test::rawBytes(8, 8, Bytes(64, 7)));
-    std::string tool = std::string(PAIRPIX_BUILD_DIR) + "/tools/import/pairpix-import";
-    Snapshot held = snapshot(".");
-    ASSERT_EQ(lockGameFolder(folder.string()), FOLDER_LOCK_TAKEN);
-    ProgramResult refused = runProgram(tool, {"PIC.PUT", "PICTURES/3.Z"}, {}, folder.string(), 60.0);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.errors.find("already running in "), std::string::npos) << refused.errors;
-    EXPECT_EQ(snapshot("."), held);
-    unlockGameFolder();
-    ProgramResult made = runProgram(tool, {"PIC.PUT", "PICTURES/3.Z"}, {}, folder.string(), 60.0);
-    EXPECT_EQ(made.status, 0) << made.errors;
-    EXPECT_TRUE(fs::exists("PICTURES/3.Z"));
+    writeBytes("IN.PNG", import_test::encodedWithStb(false, 4, 4, 3, Bytes(48, 99)));
+    std::string tools = std::string(PAIRPIX_BUILD_DIR) + "/tools/";
+    std::string png = "IN.PNG";
+    struct Call {
+        std::string tool;
+        std::vector<std::string> arguments;
+    } calls[] = {
+        {tools + "import/pairpix-import", {"PIC.PUT", "PICTURES/3.Z"}},
+        {tools + "zar/pairpix-zar", {"picture", png, "PICTURES/3.Z"}},
+        {tools + "zar/pairpix-zar", {"pack", (folder / "PICTURES" / "3.Z").string(), png}},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.tool + " " + call.arguments.back());
+        fs::remove("PICTURES/3.Z");
+        Snapshot held = snapshot(".");
+        ASSERT_EQ(lockGameFolder(folder.string()), FOLDER_LOCK_TAKEN);
+        ProgramResult refused = runProgram(call.tool, call.arguments, {}, folder.string(), 60.0);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.errors.find("already running in "), std::string::npos) << refused.errors;
+        EXPECT_EQ(snapshot("."), held);
+        unlockGameFolder();
+        ProgramResult made = runProgram(call.tool, call.arguments, {}, folder.string(), 60.0);
+        EXPECT_EQ(made.status, 0) << made.errors;
+        EXPECT_TRUE(fs::exists("PICTURES/3.Z"));
+    }
 }
 
 #endif  // PAIRPIX_BIN

@@ -5,13 +5,9 @@
 // and its meaning on the error output. A TARGET in a folder of the game's
 // files (or in its PICTURES) is written only under the folder's lock: with
 // a game playing there the tool says so and ends with 1, writing nothing.
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 
 #include "import/conversion.h"
-#include "platform/folder_lock.h"
 #include "platform/game_folder.h"
 #include "tool_cli.h"
 
@@ -40,16 +36,6 @@ const char* meaningOf(int code) {
     }
 }
 
-// The folder of the game's files that TARGET lies in (its own folder, or
-// the one above a PICTURES folder), or "" when it lies in none.
-std::string gameFolderOf(const char* target) {
-    std::filesystem::path folder = std::filesystem::absolute(target).parent_path();
-    std::string name = folder.filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == "PICTURES" && isGameFolder(folder.parent_path().string())) return folder.parent_path().string();
-    return isGameFolder(folder.string()) ? folder.string() : std::string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +43,7 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     if (argc != 3) return toolUsageError(TOOL);
     // Into a game's folder only while no game plays there.
-    std::string gameFolder = gameFolderOf(argv[2]);
-    if (!gameFolder.empty() && lockGameFolder(gameFolder) == FOLDER_LOCK_IN_USE) {
-        std::fprintf(stderr, "pairpix-import: %s\n", folderInUseText(gameFolder).c_str());
-        return 1;
-    }
+    if (!lockGameFolderOfFile(TOOL.name, argv[2])) return 1;
     // A folder that cannot be made leaves the target uncreatable, which the
     // conversion reports with its code.
     makeFolderOfFile(TOOL, argv[2]);
