@@ -9,6 +9,7 @@ file and two songs are taken from a generated data folder when one is given:
 import io
 import os
 import struct
+import zlib
 import sys
 import zipfile
 
@@ -98,6 +99,32 @@ def level_seeds(data_dir):
     if data_dir:
         with open(os.path.join(data_dir, "RESOURCE.LVL"), "rb") as f:
             put("level_file", "generated.lvl", f.read())
+
+
+def change_seeds():
+    """Intents over the level set of the level_change target (its contents
+    repeated here for their checksums); the first byte chooses the intent
+    ('J') or the record of a made change ('D')."""
+    def ident(data):
+        return "%d %08x" % (len(data), zlib.crc32(data))
+    levels = struct.pack("<hh", 1, 1) + bytes([0x11] * 133)
+    one, two, companion = b"picture one", b"picture two", b"companion two"
+    old_three = b"old picture three"
+    lines = [
+        "RESOURCE.LVL 11 %s %s" % (ident(levels), ident(levels + b"x")),
+        "PICTURES\\1.Z 11 %s %s" % (ident(one), ident(two)),
+        "PICTURES\\2.Z 10 %s - -" % ident(two),
+        "PICTURES\\3.Z 01 - - %s" % ident(old_three),
+    ]
+    intent = "PAIRPIX LEVEL CHANGE 2\n" + "".join(line + "\n" for line in lines) + "END\n"
+    put("level_change", "cut_insert.txt", b"J" + intent.encode())
+    put("level_change", "made_insert.txt", b"D" + intent.encode())
+    undo_three = "PAIRPIX LEVEL CHANGE 2\nPICTURES\\3.Z 10 %s - -\nEND\n" % ident(old_three)
+    put("level_change", "old_copy_back.txt", b"J" + undo_three.encode())
+    first = "PAIRPIX LEVEL CHANGE\nRESOURCE.LVL 11\nPICTURES\\1.Z 11\nPICTURES\\2.Z 10\nEND\n"
+    put("level_change", "first_format.txt", b"J" + first.encode())
+    put("level_change", "cut_short.txt", b"J" + intent.encode()[:-1])
+    put("level_change", "empty.txt", b"J")
 
 
 def config_seeds():
@@ -320,6 +347,7 @@ def main():
     data_dir = sys.argv[1] if len(sys.argv) > 1 else None
     picture_seeds()
     level_seeds(data_dir)
+    change_seeds()
     config_seeds()
     script_seeds()
     song_seeds(data_dir)

@@ -31,11 +31,19 @@ inline void removeWorkFolder() {
     std::filesystem::remove_all(workFolder(), ignored);
 }
 
+// Where the work folder goes: in memory (/dev/shm) where the host has it,
+// so that the game's file layer runs at the speed of memory.
+inline std::filesystem::path scratchRoot() {
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // The folder of this process, made on first use. Never destroyed, so that
 // it is still there for removeWorkFolder at the exit.
 inline const std::filesystem::path& workFolder() {
     static const std::filesystem::path* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pairpix_fuzz_XXXXXX").string();
+        std::string pattern = (scratchRoot() / "pairpix_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         std::atexit(removeWorkFolder);
         return new std::filesystem::path(pattern);
@@ -74,11 +82,13 @@ inline void runScriptFromNow(const char* text) {
 }
 
 // Before every input: the host running, no game file open, the work folder
-// entered and empty.
+// entered and empty. The folder is scratch: its flushes need not wait for
+// the disk.
 inline void beginInput() {
     ensureHost();
     dosCloseAll();
     dosSetWriteLimit(-1);
+    dosSetFlushToDisk(false);
     const std::filesystem::path& folder = workFolder();
     std::filesystem::current_path(folder);
     for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());

@@ -1,12 +1,14 @@
 // Fuzz target: the level file operations on a fuzzed "RESOURCE.LVL": open,
 // load, layout, write, append, insert, delete, the password search and
-// close, at levels chosen from the file's own count. The play mode comes
+// close, at levels chosen from the file's own count (cut to a few past the
+// records it holds). The play mode comes
 // from the input's length so that all four are met.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "game/board.h"
@@ -15,6 +17,8 @@
 #include "sound/music.h"
 
 namespace fuzz_level_file {
+
+constexpr int MAX_COUNT_PAST_END = 8;
 
 inline void checkResult(int result) {
     if (result != LEVEL_OK && result != LEVEL_IO_FAILED && result != LEVEL_OUT_OF_RANGE &&
@@ -41,7 +45,17 @@ inline bool storedPassword(const uint8_t* data, size_t size, int n, char passwor
 inline int fuzzLevelFile(const uint8_t* data, size_t size) {
     using namespace fuzz_level_file;
     fuzz_support::beginInput();
-    fuzz_support::writeInputFile("RESOURCE.LVL", data, size);
+    // A count far past the records the file holds is cut to a few past
+    // them: thousands would make the append and every change after it copy
+    // megabytes of zeros, and starve the fuzzer. Short files, counts past
+    // the end and negative counts are still met.
+    std::vector<uint8_t> file(data, data + size);
+    int held = size < LEVEL_COUNT_SIZE ? 0 : static_cast<int>((size - LEVEL_COUNT_SIZE) / LEVEL_RECORD_SIZE);
+    if (size >= LEVEL_COUNT_SIZE && static_cast<int16_t>(file[0] | file[1] << 8) > held + MAX_COUNT_PAST_END) {
+        file[0] = static_cast<uint8_t>(held + MAX_COUNT_PAST_END);
+        file[1] = static_cast<uint8_t>((held + MAX_COUNT_PAST_END) >> 8);
+    }
+    fuzz_support::writeInputFile("RESOURCE.LVL", file.data(), file.size());
     levelFile = {-1, 0};
     resetGameState();
     std::memcpy(currentPassword, "    ", sizeof currentPassword);

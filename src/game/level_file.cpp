@@ -106,7 +106,7 @@ int openExistingFile() {
 
 // Whether the file may be written: open for writing, and no interrupted
 // change of the level set waiting to be undone.
-bool canWrite() { return levelFile.handle >= 0 && !levelFile.readOnly && recoverLevelChange() == 0; }
+bool canWrite() { return levelFile.handle >= 0 && !levelFile.readOnly && recoverLevelChange() >= 0; }
 
 // The file with `count` bytes at `offset` replaced (or appended), written
 // as a new copy and put in the file's place; the handle then refers to it.

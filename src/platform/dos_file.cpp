@@ -24,6 +24,7 @@ int64_t writeBytesLeft = NO_WRITE_LIMIT;
 std::string lastHostPath;
 bool (*changeHook)(DosChange) = nullptr;
 bool exchangeRefused = false;
+bool flushToDisk = true;
 
 // Whether a change may go ahead (fault injection asks the hook).
 bool changeAllowed(DosChange change) { return !changeHook || changeHook(change); }
@@ -61,6 +62,24 @@ std::string hostPathOf(const char* name) {
         at = end;
     }
     return path;
+}
+
+// Whether a folder on the way of the relative host path is a symbolic link
+// (its last part, the entry itself, does not count).
+bool throughLinkedFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        struct stat info;
+        if (lstat(path.substr(0, slash).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return true;
+    }
+    return false;
+}
+
+// The host path of a name that is to be changed; empty (nothing to change)
+// when it lies in a folder reached through a link.
+std::string changeablePath(const char* name) {
+    std::string path = hostPathOf(name);
+    return throughLinkedFolder(path) ? std::string() : path;
 }
 
 int allocateHandle(int fd) {
@@ -135,16 +154,18 @@ int dosOpen(const char* name, int mode) {
     case DOS_READ_WRITE: flags = O_RDWR; break;
     default: return -1;
     }
-    return openHandle(hostPathOf(name), flags);
+    return openHandle(mode == DOS_READ ? hostPathOf(name) : changeablePath(name), flags);
 }
+
+int dosOpenUnlinked(const char* name) { return openHandle(hostPathOf(name), O_RDONLY | O_NOFOLLOW); }
 
 int dosCreate(const char* name) {
     if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
-    return openHandle(hostPathOf(name), O_RDWR | O_CREAT | O_TRUNC);
+    return openHandle(changeablePath(name), O_RDWR | O_CREAT | O_TRUNC);
 }
 
 int dosCreateNew(const char* name) {
-    std::string path = hostPathOf(name);
+    std::string path = changeablePath(name);
     if (path.empty()) return -1;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
@@ -157,6 +178,7 @@ int dosCreateNew(const char* name) {
 int dosFlush(int handle) {
     int fd = descriptorOf(handle);
     if (fd < 0 || !changeAllowed(DOS_CHANGE_FLUSH)) return -1;
+    if (!flushToDisk) return 0;
     return fsync(fd) == 0 ? 0 : -1;
 }
 
@@ -218,7 +240,7 @@ int dosClose(int handle) {
 }
 
 int dosDelete(const char* name) {
-    std::string path = hostPathOf(name);
+    std::string path = changeablePath(name);
     struct stat info;
     if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
@@ -226,22 +248,22 @@ int dosDelete(const char* name) {
 }
 
 int dosMakeFolder(const char* name) {
-    std::string path = hostPathOf(name);
+    std::string path = changeablePath(name);
     if (path.empty() || entryExists(path) || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
     return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
 }
 
 int dosRename(const char* from, const char* to) {
-    std::string source = hostPathOf(from);
-    std::string target = hostPathOf(to);
+    std::string source = changeablePath(from);
+    std::string target = changeablePath(to);
     if (!entryExists(source) || target.empty() || entryExists(target)) return -1;
     if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
 int dosReplace(const char* from, const char* to) {
-    std::string source = hostPathOf(from);
-    std::string target = hostPathOf(to);
+    std::string source = changeablePath(from);
+    std::string target = changeablePath(to);
     if (!entryExists(source) || target.empty()) return -1;
     if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
     return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
@@ -286,8 +308,8 @@ bool dosFileExists(const char* name) {
 bool dosNameExists(const char* name) { return entryExists(hostPathOf(name)); }
 
 int dosLink(const char* from, const char* to) {
-    std::string source = hostPathOf(from);
-    std::string target = hostPathOf(to);
+    std::string source = changeablePath(from);
+    std::string target = changeablePath(to);
     struct stat info;
     if (source.empty() || lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     if (target.empty() || entryExists(target) || !changeAllowed(DOS_CHANGE_LINK)) return -1;
@@ -319,3 +341,5 @@ void dosSetWriteLimit(int64_t bytes) {
 }
 
 void dosSetChangeHook(bool (*hook)(DosChange change)) { changeHook = hook; }
+
+void dosSetFlushToDisk(bool onDisk) { flushToDisk = onDisk; }

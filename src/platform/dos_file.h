@@ -1,8 +1,11 @@
 // DOS files (interrupt 21h) on the host's file system. Names are DOS names:
 // a backslash (or slash) separates folders, an existing file or folder is
 // found whatever the case of its name, a created file gets the name as
-// written. Handles are small positive numbers; failures are -1. Stands on
-// POSIX files and the host's folder lookup by name whatever its case.
+// written. Handles are small positive numbers; failures are -1. Nothing is
+// created, written, renamed, linked or removed in a folder reached through a
+// symbolic link on the way of a relative name (a "PICTURES" linked
+// elsewhere is read, never changed). Stands on POSIX files and the host's
+// folder lookup by name whatever its case.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,9 @@ enum DosOpenMode { DOS_READ = 0, DOS_WRITE = 1, DOS_READ_WRITE = 2 };
 enum DosSeekFrom { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
 int dosOpen(const char* name, int mode);
+// Opens for reading only a regular file that is itself no symbolic link (a
+// copy's name, where a link planted is never followed).
+int dosOpenUnlinked(const char* name);
 int dosCreate(const char* name);           // creates or truncates; read and write
 // Creates a fresh file for a temporary copy: an entry already of that name (a
 // stale copy, or a link planted there) is removed first, and the new file is
@@ -77,3 +83,6 @@ void dosSetChangeHook(bool (*hook)(DosChange change));
 // For tests: true makes dosExchangeSupported false, as on a host without
 // the swap, so that the way without it is taken.
 void dosRefuseExchange(bool refuse);
+// For the fuzz targets, whose folder is scratch: a flush still counts as a
+// change (the hook is asked) but no longer waits for the disk. On by default.
+void dosSetFlushToDisk(bool onDisk);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/host.h"
 #include "platform/host_folder.h"
 
@@ -29,6 +30,8 @@ constexpr const char* GAME_FILES[] = {"RESOURCE.Z", "RESOURCE.LVL", "RESOURCE.MU
 // Files the player makes their own: present once, never replaced.
 constexpr const char* PLAYER_FILES[] = {"RESOURCE.LVL", "RESOURCE.HI", "RESOURCE.CFG"};
 constexpr const char* PLAYER_FOLDER_OF_PICTURES = "PICTURES";
+// The records of a change of the level set that was cut short.
+constexpr const char* CHANGE_RECORDS[] = {"RESOURCE.LVJ", "RESOURCE.LVD"};
 constexpr const char* TEMPORARY_PREFIX = ".pairpix-copy-";
 constexpr int MAX_DEPTH = 4;
 constexpr size_t COPY_CHUNK = 65536;
@@ -297,6 +300,13 @@ FileOutcome fillOne(const std::string& builtIn, const std::string& player, const
     return copyWhole(source, target) ? FILE_REFRESHED : FILE_FAILED;
 }
 
+bool holdsChangeRecord(const std::string& player) {
+    for (const char* name : CHANGE_RECORDS) {
+        if (!hostEntryAnyCase(player, name).empty()) return true;
+    }
+    return false;
+}
+
 void countOutcome(FileOutcome outcome, const std::string& relative, FolderFillReport& report) {
     switch (outcome) {
     case FILE_COPIED: report.copied++; break;
@@ -329,6 +339,23 @@ void reportFill(const std::string& player, const FolderFillReport& report) {
     if (report.failed == 0) return;
     std::fprintf(stderr, "pairpix: %d file(s) could not be copied into %s (first %s)\n", report.failed,
                  player.c_str(), report.firstFailure.c_str());
+}
+
+// Locks the folder the game plays in; a folder whose host offers no lock is
+// played in unlocked, with a word on standard error.
+int lockFolderPlayedIn(const std::string& folder, std::string* refusal) {
+    int locked = lockGameFolder(folder);
+    if (locked == FOLDER_LOCK_IN_USE) {
+        std::string text = folderInUseText(folder.empty() ? currentDirectory() : folder);
+        std::fprintf(stderr, "pairpix: %s\n", text.c_str());
+        if (refusal) *refusal = text;
+        return GAME_FOLDER_IN_USE;
+    }
+    if (locked != FOLDER_LOCK_TAKEN) {
+        std::fprintf(stderr, "pairpix: the folder %s cannot be locked; a second game started there would not be stopped\n",
+                     folder.c_str());
+    }
+    return GAME_FOLDER_OK;
 }
 
 }  // namespace
@@ -372,6 +399,22 @@ bool isGameFolder(const std::string& folder) {
     return false;
 }
 
+std::string gameFolderOfFile(const std::string& path) {
+    std::string file = isAbsolute(path) ? path : joinPath(currentDirectory(), path);
+    std::string folder = parentOf(file);
+    std::string name = folder.substr(folder.find_last_of('/') + 1);
+    if (strcasecmp(name.c_str(), PLAYER_FOLDER_OF_PICTURES) == 0 && isGameFolder(parentOf(folder)))
+        return parentOf(folder);
+    return isGameFolder(folder) ? folder : std::string();
+}
+
+bool lockGameFolderOfFile(const char* tool, const std::string& path) {
+    std::string folder = gameFolderOfFile(path);
+    if (folder.empty() || lockGameFolder(folder) != FOLDER_LOCK_IN_USE) return true;
+    std::fprintf(stderr, "%s: %s\n", tool, folderInUseText(folder).c_str());
+    return false;
+}
+
 namespace {
 
 int fillFolder(const std::string& builtIn, const std::string& player, FolderFillReport* report, bool pack) {
@@ -379,12 +422,15 @@ int fillFolder(const std::string& builtIn, const std::string& player, FolderFill
     FolderFillReport& counts = report ? *report : local;
     counts = FolderFillReport{};
     if (!makeFolders(player)) return GAME_FOLDER_NO_PLAYER_FOLDER;
+    if (lockGameFolder(player) == FOLDER_LOCK_IN_USE) return GAME_FOLDER_IN_USE;
     if (builtIn.empty() || samePlace(builtIn, player)) return GAME_FOLDER_OK;
     std::vector<std::string> files;
     listDataFiles(builtIn, "", 0, files);
     std::vector<std::string> visitedFolders;
+    bool changePending = holdsChangeRecord(player);
     for (const std::string& relative : files) {
         if (pack && isPackFile(relative)) continue;
+        if (changePending && isPlayerFile(relative)) continue;
         countOutcome(fillOne(builtIn, player, relative, visitedFolders), relative, counts);
     }
     for (const std::string& folder : visitedFolders) removeStaleFillCopies(folder);
@@ -413,10 +459,12 @@ std::string packsFolder() {
     return player.empty() ? std::string() : joinPath(player, "packs");
 }
 
-int enterPackFolder(const std::string& pack) {
+int enterPackFolder(const std::string& pack, std::string* refusal) {
     std::string start = currentDirectory();
     std::string builtIn = findBuiltInData(runningExecutable());
     if (builtIn.empty()) std::fprintf(stderr, "pairpix: the built-in data set was not found\n");
+    // A pack's folder is a game folder of its own, with its own lock.
+    if (lockFolderPlayedIn(pack, refusal) == GAME_FOLDER_IN_USE) return GAME_FOLDER_IN_USE;
     FolderFillReport report;
     int result = fillPackFolder(builtIn, pack, &report);
     if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(pack.c_str()) != 0) {
@@ -428,7 +476,7 @@ int enterPackFolder(const std::string& pack) {
     return result;
 }
 
-int enterGameFolder() {
+int enterGameFolder(std::string* refusal) {
     std::string start = currentDirectory();
     std::string builtIn = findBuiltInData(runningExecutable());
     std::string player = playerFolder();
@@ -436,13 +484,20 @@ int enterGameFolder() {
     // The home folder, where a desktop starts programs, is never played in.
     if (!playerFolderChosen && !start.empty() && isGameFolder(start) &&
         !isOneOf(start, {builtIn, player, hostEnv("HOME")})) {
-        return GAME_FOLDER_OK;
+        return lockFolderPlayedIn(start, refusal);
     }
     if (player.empty()) {
         std::fprintf(stderr, "pairpix: neither XDG_DATA_HOME nor HOME is set; playing in the current folder\n");
-        return GAME_FOLDER_OK;
+        return lockFolderPlayedIn(start, refusal);
     }
     if (builtIn.empty()) std::fprintf(stderr, "pairpix: the built-in data set was not found\n");
+    // The lock comes before the fill: a game already there may be
+    // halfway through a change of the very files the fill would add.
+    if (!makeFolders(player)) {
+        std::fprintf(stderr, "pairpix: cannot use the folder %s: %s\n", player.c_str(), std::strerror(errno));
+        return GAME_FOLDER_NO_PLAYER_FOLDER;
+    }
+    if (lockFolderPlayedIn(player, refusal) == GAME_FOLDER_IN_USE) return GAME_FOLDER_IN_USE;
     FolderFillReport report;
     int result = fillPlayerFolder(builtIn, player, &report);
     if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(player.c_str()) != 0) {

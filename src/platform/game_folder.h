@@ -19,6 +19,7 @@ enum GameFolderResult {
     GAME_FOLDER_OK = 0,
     GAME_FOLDER_NO_PLAYER_FOLDER = -1,   // it cannot be created or entered
     GAME_FOLDER_COPY_FAILED = -2,        // one or more files could not be copied
+    GAME_FOLDER_IN_USE = -3,             // another game holds the folder's lock
 };
 
 // What one fill of the player's folder did.
@@ -47,8 +48,22 @@ std::string playerFolder();
 // their case): a folder set up to play in as it is.
 bool isGameFolder(const std::string& folder);
 
+// The folder of the game's files that the file `path` lies in: its own
+// folder, or the one above a "PICTURES" folder (whatever its case), when
+// that is a game folder; "" when it lies in none.
+std::string gameFolderOfFile(const std::string& path);
+
+// For a command-line tool about to write `path`: takes the lock of the
+// game folder it lies in (folder_lock.h) and keeps it. False, with the
+// reason on standard error after `tool`'s name, when a game holds it.
+bool lockGameFolderOfFile(const char* tool, const std::string& path);
+
 // Creates `player` (and its parents) and fills it from `builtIn` as
-// described above. Every file is written under a temporary name, put on the
+// described above. While the folder holds the record of an interrupted
+// change of the level set ("RESOURCE.LVJ" or "RESOURCE.LVD"), the player's
+// own files are not filled in: the names that change had freed are its own.
+// The fill takes the folder's lock first (folder_lock.h) and keeps it; a
+// folder another game holds is left untouched (GAME_FOLDER_IN_USE). Every file is written under a temporary name, put on the
 // disk and only then renamed into place; no file is written through a
 // symbolic link, and an entry that is a link is left alone. GAME_FOLDER_OK,
 // or a failure with the report saying what was done.
@@ -61,9 +76,12 @@ int fillPlayerFolder(const std::string& builtIn, const std::string& player, Fold
 // built-in data and entered. Relative paths in PAIRPIX_SCRIPT, PAIRPIX_WAV
 // and PAIRPIX_RECORD keep naming files of the folder the program was started
 // in.
+// The folder played in is locked (folder_lock.h) before anything in it is
+// read or written, for the whole run.
 // Problems are reported on standard error; GAME_FOLDER_NO_PLAYER_FOLDER
-// means the game cannot start.
-int enterGameFolder();
+// means the game cannot start, GAME_FOLDER_IN_USE that another game plays
+// there (nothing was touched; `refusal`, when given, gets what was said).
+int enterGameFolder(std::string* refusal = nullptr);
 
 // The folder of the installed level packs: "packs" in the player's folder
 // (empty when that is not known). Each pack is a game folder of its own.
@@ -76,5 +94,7 @@ std::string packsFolder();
 int fillPackFolder(const std::string& builtIn, const std::string& pack, FolderFillReport* report);
 
 // Fills the folder of an installed pack and makes it the current directory,
-// relative paths in the environment kept as enterGameFolder keeps them.
-int enterPackFolder(const std::string& pack);
+// relative paths in the environment kept as enterGameFolder keeps them; the
+// pack's folder is locked first, as the player's is (GAME_FOLDER_IN_USE, with
+// `refusal` told, when another game plays it).
+int enterPackFolder(const std::string& pack, std::string* refusal = nullptr);

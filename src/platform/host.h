@@ -86,3 +86,6 @@ std::string hostEnv(const char* name, const char* fallback = "");
 // when SDL_VIDEODRIVER asks for them.
 HostBackend* createHeadlessBackend();
 HostBackend* createSdlBackend();
+// A message box of the window system (in the pairpix_sdl library), for what
+// must be said when no game screen is open; nothing where none can be shown.
+void showSdlAlert(const char* title, const char* text);

@@ -851,3 +851,8 @@ HostBackend* createSdlBackend() {
     }
     return backend;
 }
+
+void showSdlAlert(const char* title, const char* text) {
+    // Needs no SDL_Init; fails at once where there is no display.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr);
+}

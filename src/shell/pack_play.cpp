@@ -8,6 +8,7 @@
 
 #include "game/level_file.h"
 #include "game/level_pack.h"
+#include "platform/folder_lock.h"
 #include "platform/game_folder.h"
 #include "platform/window_shell.h"
 #include "shell/startup.h"
@@ -23,6 +24,12 @@ constexpr const char* TEXT_PLAY_PACK = "PLAY LEVEL PACK ";
 constexpr const char* TEXT_PACK_QUESTION_END = " ?    ";
 constexpr const char* TEXT_PACK_REFUSED = "PACK REFUSED";
 constexpr const char* TEXT_NOT_A_PACK = "NOT A LEVEL PACK";
+constexpr const char* TEXT_PACK_IN_USE = "PACK IN USE BY ANOTHER GAME";
+// The install found the pack it would replace played by another game.
+constexpr int PACK_IN_USE = -100;
+
+// What was said when a pack's folder was held by another game.
+std::string inUseRefusal;
 
 // A refusal at start-up, told once the menu shows.
 int refusedAtStart = PACK_OK;
@@ -39,6 +46,7 @@ const char* refusalText(int result) {
     case PACK_BAD_PICTURE: return "PACK REFUSED: A PICTURE";
     case PACK_BAD_INFO: return "PACK REFUSED: ITS PACK TXT";
     case PACK_WRITE_FAILED: return "PACK NOT INSTALLED: DISK ERROR";
+    case PACK_IN_USE: return TEXT_PACK_IN_USE;
     default: return TEXT_PACK_REFUSED;
     }
 }
@@ -65,7 +73,9 @@ int enterInstalledPack(const std::string& packs, const std::string& name) {
         return EXIT_REFUSED;
     }
     std::string title = titleOf(packs, name);
-    if (enterPackFolder(packs + "/" + name) == GAME_FOLDER_NO_PLAYER_FOLDER) return EXIT_REFUSED;
+    int entered = enterPackFolder(packs + "/" + name, &inUseRefusal);
+    if (entered == GAME_FOLDER_IN_USE) return PACK_ARGUMENTS_IN_USE;
+    if (entered == GAME_FOLDER_NO_PLAYER_FOLDER) return EXIT_REFUSED;
     setWindowTitle(packWindowTitle(title));
     return PACK_ARGUMENTS_PLAY;
 }
@@ -75,6 +85,13 @@ int installFromFile(const std::string& packs, const std::string& path, std::stri
     if (name->empty()) {
         report->message = "the file's name leaves nothing to name the pack by";
         return PACK_BAD_ENTRY;
+    }
+    // A pack being played by another game is not replaced under it; the
+    // lock taken here is held through the install.
+    std::string installed = packs + "/" + *name;
+    if (packInstalled(packs, *name) && lockGameFolder(installed) == FOLDER_LOCK_IN_USE) {
+        report->message = folderInUseText(installed);
+        return PACK_IN_USE;
     }
     return installPack(path, packs, *name, report);
 }
@@ -113,8 +130,16 @@ void showNotice(const char* text) {
 void switchToPack(const std::string& packs, const std::string& name) {
     std::string title = titleOf(packs, name);
     closeLevelFile();
-    if (enterPackFolder(packs + "/" + name) == GAME_FOLDER_NO_PLAYER_FOLDER) showNotice(TEXT_PACK_REFUSED);
-    else setWindowTitle(packWindowTitle(title));
+    int entered = enterPackFolder(packs + "/" + name);
+    if (entered == GAME_FOLDER_IN_USE) {
+        lockGameFolder("");  // stays in the folder it played in, under its lock again
+        showNotice(TEXT_PACK_IN_USE);
+    } else if (entered == GAME_FOLDER_NO_PLAYER_FOLDER) {
+        lockGameFolder("");
+        showNotice(TEXT_PACK_REFUSED);
+    } else {
+        setWindowTitle(packWindowTitle(title));
+    }
     recoverInterruptedSaves();
     levelFile.levelCount = 0;
     openLevelFile();
@@ -123,6 +148,8 @@ void switchToPack(const std::string& packs, const std::string& name) {
 }  // namespace
 
 std::string packWindowTitle(const std::string& title) { return title + " - pairpix"; }
+
+const std::string& packFolderRefusal() { return inUseRefusal; }
 
 int startFromPackArguments(int argc, char** argv) {
     if (argc < 2 || !argv[1]) return PACK_ARGUMENTS_NONE;
@@ -178,6 +205,7 @@ void offerDroppedPack() {
     PackReport report;
     int result = packs.empty() ? PACK_WRITE_FAILED : installFromFile(packs, path, &name, &report);
     if (result != PACK_OK) {
+        lockGameFolder("");  // the look at the installed pack may have given it up
         std::fprintf(stderr, "pairpix: the level pack %s was refused: %s\n", path.c_str(), report.message.c_str());
         showNotice(refusalText(result));
         return;

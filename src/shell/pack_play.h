@@ -15,15 +15,21 @@ constexpr int PACK_ARGUMENTS_PLAY = -2;  // a pack's folder is now the current d
 // The pack file was refused (the reason on standard error): the game starts
 // as usual, and its menu tells the player (showPackRefusal).
 constexpr int PACK_ARGUMENTS_REFUSED = -3;
+// Another game plays in the pack's folder: the program ends without
+// touching a file, saying packFolderRefusal().
+constexpr int PACK_ARGUMENTS_IN_USE = -4;
 
 // Called before anything else with the program's arguments: a single
 // argument ending in ".pairpix" installs that pack (a stranger's file,
 // checked whole first) and enters its folder; "--pack NAME" enters an
 // installed pack's folder; "--packs" lists the installed packs with their
-// titles. Gives one of the three values above, or the status to end the
+// titles. Gives one of the four values above, or the status to end the
 // program with (0 after the list; 1, with the reason on standard error, when
 // the pack named is not installed; 2 for arguments it does not understand).
 int startFromPackArguments(int argc, char** argv);
+
+// What was said when the pack's folder was found in use by another game.
+const std::string& packFolderRefusal();
 
 // At the menu: asks whether to play the pack that waits as a dropped file;
 // on yes installs it and goes on in its folder (the level file reopened

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "game/board.h"
 #include "game/demonstration.h"
@@ -27,6 +28,7 @@
 #include "shell/title.h"
 #include "sound/delay.h"
 #include "sound/music.h"
+#include "ui/dialog.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 
@@ -40,6 +42,7 @@ constexpr const char* MEMORY_MESSAGE = "Not enough system error.....";
 constexpr const char* RESOURCE_MESSAGE = "Not enough file or *.Z file error.....";
 constexpr const char* WELCOME_LINE = "             ...WELCOME...";
 constexpr int WELCOME_LINE_FEEDS = 12;
+constexpr const char* TEXT_CHANGE_NOT_FINISHED = "A CHANGE OF THE LEVELS COULD NOT BE FINISHED";
 
 bool startsWith(const char* text, const char* word) {
     return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -135,9 +138,28 @@ void startUp(int argc, char** argv) {
     if (loadResidentResources() != 0) failForResources();
 }
 
+namespace {
+
+// Once, for a change that could not be finished: it was set aside, with
+// its copies, into a folder of its own.
+void tellChangeKept() {
+    std::string where = std::string("ITS FILES ARE KEPT IN ") + keptChangeFolder();
+    for (const std::string& text : {std::string(TEXT_CHANGE_NOT_FINISHED), where}) {
+        int length = static_cast<int>(text.size());
+        MessagePlace place = {MESSAGE_NOTICE, (SCREEN_WIDTH - messageWidth(length)) / 2, MESSAGE_POINTER_X,
+                              MESSAGE_POINTER_Y};
+        showMessage(place, text.c_str());
+    }
+}
+
+}  // namespace
+
 void recoverInterruptedSaves() {
     // The copies are garbage only once no interrupted change needs them.
-    if (recoverLevelChange() == 0) removeStaleCopies();
+    int recovered = recoverLevelChange();
+    if (recovered < 0) return;
+    removeStaleCopies();
+    if (recovered == LEVEL_CHANGE_KEPT) tellChangeKept();
 }
 
 void runSession() {

@@ -14,6 +14,7 @@
 #include "../../fuzz/targets/display_config.h"
 #include "../../fuzz/targets/high_scores.h"
 #include "../../fuzz/targets/import.h"
+#include "../../fuzz/targets/level_change.h"
 #include "../../fuzz/targets/level_file.h"
 #include "../../fuzz/targets/level_pack.h"
 #include "../../fuzz/targets/music.h"
@@ -60,6 +61,7 @@ TEST(FuzzRegressions, ZArchive) { runInputs("z_archive", fuzzZArchive); }
 TEST(FuzzRegressions, Backdrop) { runInputs("backdrop", fuzzBackdrop); }
 TEST(FuzzRegressions, LevelFile) { runInputs("level_file", fuzzLevelFile); }
 TEST(FuzzRegressions, LevelPack) { runInputs("level_pack", fuzzLevelPack); }
+TEST(FuzzRegressions, LevelChange) { runInputs("level_change", fuzzLevelChange); }
 TEST(FuzzRegressions, DisplayConfig) { runInputs("display_config", fuzzDisplayConfig); }
 TEST(FuzzRegressions, Music) { runInputs("music", fuzzMusic); }
 TEST(FuzzRegressions, Script) { runInputs("script", fuzzScript); }

@@ -19,10 +19,13 @@
 #include "resources/backdrop.h"
 #include "resources/picture_viewer.h"
 #include "shell/startup.h"
+#include "ui/dialog.h"
 #include "ui/scratch_buffer.h"
 #include "ui/screen_driver.h"
 
 #include "support/scratch_folder.h"
+#include "support/screen_checks.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -193,6 +196,45 @@ TEST_F(StartupTest, StartUpGoesOnWithoutAMouse) {
     MouseDriverState driver = mouseDriverState();
     EXPECT_EQ(driver.maxX, 639);  // as the reset left it: no range was set
     EXPECT_EQ(driver.mickeyX, 8);
+    startHeadlessHost();
+}
+
+// Runs the start-up's recovery under the script; true when the script's
+// quit ended it (the screen then shows what was waiting).
+bool recoverUnder(const std::string& script) {
+    installScriptFromNow(script);
+    try {
+        recoverInterruptedSaves();
+    } catch (const HostQuit&) {
+        return true;
+    }
+    return false;
+}
+
+// A change whose intent cannot be read is set aside and told at start-up
+// in the game's own message boxes, one after the other; the next start has
+// nothing to tell.
+TEST_F(StartupTest, AChangeThatCouldNotBeFinishedIsToldOnce) {
+    stopHeadlessHost();
+    startGraphicsTestHost();
+    fs::create_directory("RESOURCE.LVJ");
+    std::string first = "A CHANGE OF THE LEVELS COULD NOT BE FINISHED";
+    std::string second = "ITS FILES ARE KEPT IN KEPT1";
+    auto centred = [](const std::string& text) { return (SCREEN_WIDTH - messageWidth(int(text.size()))) / 2; };
+    ASSERT_TRUE(recoverUnder("wait 500\nquit\n"));
+    EXPECT_TRUE(messageShown(centred(first), first.c_str()));
+    EXPECT_TRUE(fs::is_directory("KEPT1/RESOURCE.LVJ"));
+    stopGraphicsTestHost();
+    startGraphicsTestHost();
+    fs::remove_all("KEPT1");
+    fs::create_directory("RESOURCE.LVJ");
+    ASSERT_TRUE(recoverUnder("wait 500\nkey space\nwait 500\nquit\n"));
+    EXPECT_TRUE(messageShown(centred(second), second.c_str()));
+    stopGraphicsTestHost();
+    startGraphicsTestHost();
+    EXPECT_FALSE(recoverUnder("wait 500\nquit\n")) << "the second start says nothing";
+    EXPECT_FALSE(fs::exists("KEPT2"));
+    stopGraphicsTestHost();
     startHeadlessHost();
 }
 

@@ -2,10 +2,13 @@
 // .BMP, .TGA, .GPM, .PUT, .PNG or .JPG; a PNG or JPEG whatever its name)
 // into the picture container TARGET, exactly as the import dialog does.
 // Exit status 0 on success; on failure 1, with the conversion's result code
-// and its meaning on the error output.
+// and its meaning on the error output. A TARGET in a folder of the game's
+// files (or in its PICTURES) is written only under the folder's lock: with
+// a game playing there the tool says so and ends with 1, writing nothing.
 #include <cstdio>
 
 #include "import/conversion.h"
+#include "platform/game_folder.h"
 #include "tool_cli.h"
 
 namespace {
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     int answered = answerStandardOption(TOOL, argc, argv);
     if (answered >= 0) return answered;
     if (argc != 3) return toolUsageError(TOOL);
+    // Into a game's folder only while no game plays there.
+    if (!lockGameFolderOfFile(TOOL.name, argv[2])) return 1;
     // A folder that cannot be made leaves the target uncreatable, which the
     // conversion reports with its code.
     makeFolderOfFile(TOOL, argv[2]);

@@ -9,6 +9,9 @@
 // Exported entries are RGB PNGs named OUTDIR/<N>.png in the entry's own
 // palette (kind 24 in its true colours). Pictures of kind 8 and packed
 // entries get a palette made of the PNG's distinct colours (at most 256).
+// An OUT.Z in a folder of the game's files (or its PICTURES) is written only
+// under the folder's lock: with a game playing there the tool says so and
+// ends with 1, writing nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/game_folder.h"
 #include "resources/z_archive.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
@@ -239,7 +243,7 @@ int writePicture(const char* in, const char* out, int kind) {
     } else {
         rows = trueColourRows(picture);
     }
-    if (!makeFolderOfFile(TOOL, out)) return 1;
+    if (!lockGameFolderOfFile(TOOL.name, out) || !makeFolderOfFile(TOOL, out)) return 1;
     int handle = dosCreate(out);
     if (handle < 0) {
         std::fprintf(stderr, "pairpix-zar: cannot create %s\n", out);
@@ -267,7 +271,7 @@ int packArchive(const char* out, int count, char** inputs) {
         entries[i] = {Z_KIND_INDEXED, picture.width, picture.height, 0, 0, pictures[i].palette.data(),
                       pictures[i].indices.data()};
     }
-    if (!makeFolderOfFile(TOOL, out)) return 1;
+    if (!lockGameFolderOfFile(TOOL.name, out) || !makeFolderOfFile(TOOL, out)) return 1;
     int result = writeArchive(out, entries.data(), count);
     if (result != 0) {
         std::fprintf(stderr, "pairpix-zar: writing %s failed (%d)\n", out, result);
