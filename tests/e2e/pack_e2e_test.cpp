@@ -4,7 +4,8 @@
 // installed pack is played again by name and listed; a pack that fails its
 // checks is refused with the reason, nothing is installed and the game
 // starts in the player's folder as usual; a pack dropped
-// on the window at the menu is played once the player says yes.
+// on the window at the menu is played once the player says yes; a pack that
+// another game plays is neither played a second time nor replaced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "sdl/run_program.h"
 
 #include "support/pack_fixture.h"
@@ -125,6 +127,25 @@ TEST_F(PackEndToEnd, APackDroppedAtTheMenuIsPlayedOnceThePlayerSaysYes) {
     EXPECT_EQ(fs::file_size(pack / "RESOURCE.HI"), 380u) << "the game after the drop was the pack's";
     Snapshot player = playerFolderNow();
     EXPECT_TRUE(player == playerBefore) << describe(player) << "\nwas " << describe(playerBefore);
+}
+
+TEST_F(PackEndToEnd, APackAnotherGamePlaysIsNeitherPlayedAgainNorReplaced) {
+    expectCleanEnd(run({"Kitchen.pairpix"}, "quit\n"));
+    fs::path pack = folder / "home" / "packs" / "Kitchen";
+    Snapshot installed = packFolderNow();
+    ASSERT_EQ(lockGameFolder(pack.string()), FOLDER_LOCK_TAKEN) << "this test stands for the game playing it";
+
+    ProgramResult second = run({"--pack", "Kitchen"}, "quit\n");
+    ASSERT_TRUE(second.exited);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.errors.find("already running"), std::string::npos) << second.errors;
+
+    ProgramResult reinstall = run({"Kitchen.pairpix"}, std::string(TO_THE_MENU) + "quit\n");
+    expectCleanEnd(reinstall);
+    EXPECT_NE(reinstall.errors.find("already running"), std::string::npos) << reinstall.errors;
+    unlockGameFolder();
+    EXPECT_TRUE(packFolderNow() == installed) << describe(packFolderNow());
+    EXPECT_TRUE(playerFolderNow() == playerBefore);
 }
 
 }  // namespace
