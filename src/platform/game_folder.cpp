@@ -454,6 +454,25 @@ int fillPackFolder(const std::string& builtIn, const std::string& pack, FolderFi
     return fillFolder(builtIn, pack, report, true);
 }
 
+namespace {
+
+// Fills the locked `folder` (a pack's or the player's) from `builtIn` and
+// makes it the current directory, relative paths of the environment kept to
+// the folder the game was started in.
+int fillAndEnter(const std::string& builtIn, const std::string& folder, const std::string& start, bool pack) {
+    FolderFillReport report;
+    int result = fillFolder(builtIn, folder, &report, pack);
+    if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "pairpix: cannot use the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        return GAME_FOLDER_NO_PLAYER_FOLDER;
+    }
+    reportFill(folder, report);
+    anchorStartPaths(start);
+    return result;
+}
+
+}  // namespace
+
 std::string packsFolder() {
     std::string player = playerFolder();
     return player.empty() ? std::string() : joinPath(player, "packs");
@@ -465,15 +484,7 @@ int enterPackFolder(const std::string& pack, std::string* refusal) {
     if (builtIn.empty()) std::fprintf(stderr, "pairpix: the built-in data set was not found\n");
     // A pack's folder is a game folder of its own, with its own lock.
     if (lockFolderPlayedIn(pack, refusal) == GAME_FOLDER_IN_USE) return GAME_FOLDER_IN_USE;
-    FolderFillReport report;
-    int result = fillPackFolder(builtIn, pack, &report);
-    if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(pack.c_str()) != 0) {
-        std::fprintf(stderr, "pairpix: cannot use the folder %s: %s\n", pack.c_str(), std::strerror(errno));
-        return GAME_FOLDER_NO_PLAYER_FOLDER;
-    }
-    reportFill(pack, report);
-    anchorStartPaths(start);
-    return result;
+    return fillAndEnter(builtIn, pack, start, true);
 }
 
 int enterGameFolder(std::string* refusal) {
@@ -498,13 +509,5 @@ int enterGameFolder(std::string* refusal) {
         return GAME_FOLDER_NO_PLAYER_FOLDER;
     }
     if (lockFolderPlayedIn(player, refusal) == GAME_FOLDER_IN_USE) return GAME_FOLDER_IN_USE;
-    FolderFillReport report;
-    int result = fillPlayerFolder(builtIn, player, &report);
-    if (result == GAME_FOLDER_NO_PLAYER_FOLDER || chdir(player.c_str()) != 0) {
-        std::fprintf(stderr, "pairpix: cannot use the folder %s: %s\n", player.c_str(), std::strerror(errno));
-        return GAME_FOLDER_NO_PLAYER_FOLDER;
-    }
-    reportFill(player, report);
-    anchorStartPaths(start);
-    return result;
+    return fillAndEnter(builtIn, player, start, false);
 }
