@@ -65,3 +65,9 @@ void dosSetWriteLimit(int64_t bytes);
 enum DosChange { DOS_CHANGE_CREATE, DOS_CHANGE_WRITE, DOS_CHANGE_FLUSH, DOS_CHANGE_RENAME,
                  DOS_CHANGE_DELETE, DOS_CHANGE_LINK };
 void dosSetChangeHook(bool (*hook)(DosChange change));
+
+// Told after a change has reached the folder: a file renamed, replaced or
+// deleted, a folder made, or a file written to flushed or closed (a host
+// that keeps the folder elsewhere as well copies it out then); nullptr
+// turns it off.
+void dosSetSavedHook(void (*hook)());

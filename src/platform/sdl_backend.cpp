@@ -24,6 +24,7 @@
 #include "script.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
+#include "sdl_web.h"
 #include "sdl_window_icon.h"
 #include "wake.h"
 
@@ -326,6 +327,7 @@ private:
 
     void presentIfDue();
     void present();
+    void presentOnPage();
     bool viewMatchesWindow();
     bool remakeRenderer();
     bool prepareSourceTexture(int width, int height);
@@ -378,8 +380,20 @@ bool SdlBackend::open() {
     counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
     timeOfDayAtStart = localTimeOfDay();
 
-    window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
-                              WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    int windowWidth = WINDOW_WIDTH, windowHeight = WINDOW_HEIGHT;
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+    if (webPage()) {
+        // In the browser: the canvas is the screen pixel for pixel; the page
+        // stretches it to its box (and the renderer draws on the plain 2D
+        // canvas).
+        windowWidth = VIEW_SCREEN_WIDTH;
+        windowHeight = VIEW_SCREEN_HEIGHT;
+        windowFlags = 0;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        webStartFolderSync();
+    }
+    window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                              windowHeight, windowFlags);
     if (window == nullptr) return false;
     setWindowIcon(window);
     renderer = createRenderer(window);
@@ -490,6 +504,13 @@ void SdlBackend::waitForHost(double deadline, bool onTime) {
     if (gamepadOpen()) deadline = std::min(deadline, lastEventPump + PAD_READ_INTERVAL);
     double remaining = deadline - now();
     if (remaining <= 0) return;
+    if (webPage()) {
+        // The page's timers and events wake the program; the events are
+        // fetched at the next pump.
+        webSleepUntilEvent(remaining);
+        lastEventPump = -1.0;
+        return;
+    }
     if (remaining >= SHORTEST_EVENT_WAIT || !onTime) {
         double wanted = onTime ? std::floor(remaining * 1000.0) : std::ceil(remaining * 1000.0);
         int milliseconds = int(std::min(wanted, double(LONGEST_EVENT_WAIT_MS)));
@@ -665,6 +686,8 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& windowEvent) {
 PictureRect SdlBackend::windowPictureRect() {
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
+    // In the browser the whole canvas is the picture.
+    if (webPage()) return PictureRect{0, 0, std::max(width, 1), std::max(height, 1)};
     return pictureRectForWindow(width, height);
 }
 
@@ -766,6 +789,10 @@ bool SdlBackend::remakeRenderer() {
 // texture, and only that is smoothed into the 4:3 picture, so the pixels stay
 // crisp and the uneven last step does not show as uneven rows.
 void SdlBackend::present() {
+    if (webPage()) {
+        presentOnPage();
+        return;
+    }
     if (!viewMatchesWindow() && !remakeRenderer()) return;
     renderDisplay(image);
     if (image.width <= 0 || image.height <= 0) return;
@@ -789,6 +816,24 @@ void SdlBackend::present() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, shown, nullptr, &destination);
+    SDL_RenderPresent(renderer);
+}
+
+// In the browser the canvas takes the size of the display's picture (the
+// 320 x 200 screen, or a high-colour mode's), and the picture is copied
+// onto it as it is.
+void SdlBackend::presentOnPage() {
+    renderDisplay(image);
+    if (image.width <= 0 || image.height <= 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width != image.width || height != image.height) {
+        SDL_SetWindowSize(window, image.width, image.height);
+        dropTextures();
+    }
+    if (!prepareSourceTexture(image.width, image.height)) return;
+    SDL_UpdateTexture(source.texture, nullptr, image.pixels.data(), image.width * 3);
+    SDL_RenderCopy(renderer, source.texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
 }
 

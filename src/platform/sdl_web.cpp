@@ -1,0 +1,56 @@
+// The game's sleeps as timers of the page, and its saves handed to the page.
+#include "sdl_web.h"
+
+#include <cmath>
+
+#include "dos_file.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Unwinds the program (asyncify) and resumes it from the timer, or at once
+// after an input event the page reports through Module.pairpixWake (once
+// the event is dispatched, so SDL has queued it).
+EM_JS(void, pairpix_sleep_until_event, (int milliseconds), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var done = false;
+        var timer = 0;
+        var finish = function() {
+            if (done) return;
+            done = true;
+            clearTimeout(timer);
+            Module.pairpixWake = null;
+            wakeUp();
+        };
+        timer = setTimeout(finish, milliseconds);
+        Module.pairpixWake = function() { setTimeout(finish, 0); };
+    });
+});
+
+EM_JS(void, pairpix_folder_saved, (), {
+    if (Module.pairpixFolderSaved) Module.pairpixFolderSaved();
+});
+
+void tellPageFolderSaved() { pairpix_folder_saved(); }
+
+bool webPage() { return true; }
+
+void webSleepUntilEvent(double seconds) {
+    double milliseconds = std::ceil(seconds * 1000.0);
+    if (milliseconds < 1) milliseconds = 1;
+    if (milliseconds > 1000) milliseconds = 1000;
+    pairpix_sleep_until_event(int(milliseconds));
+}
+
+void webStartFolderSync() {
+    dosSetSavedHook(tellPageFolderSaved);
+    tellPageFolderSaved();
+}
+
+#else
+
+bool webPage() { return false; }
+void webSleepUntilEvent(double) {}
+void webStartFolderSync() {}
+
+#endif

@@ -1,0 +1,104 @@
+// What the browser tests share: a static server on 127.0.0.1 for the web
+// build (and a folder of test files beside it), Debian's chromium driven by
+// puppeteer-core, and the page's test hooks.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png', '.json': 'application/json',
+};
+
+// Serves `roots` in turn (the first that has the file answers) on a free
+// port of 127.0.0.1. Resolves with { url, close }.
+function serve(roots) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const relative = path.normalize(name === '/' ? '/index.html' : name).replace(/^([/\\])+/, '');
+    if (relative.startsWith('..')) {
+      response.writeHead(403).end();
+      return;
+    }
+    for (const root of roots) {
+      const file = path.join(root, relative);
+      if (fs.existsSync(file) && fs.statSync(file).isFile()) {
+        response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                                  'Cache-Control': 'no-store' });
+        fs.createReadStream(file).pipe(response);
+        return;
+      }
+    }
+    response.writeHead(404).end('not found');
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) });
+    });
+  });
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(folder, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  throw new Error('chromium is not on PATH (set CHROMIUM)');
+}
+
+// A browser with sound allowed without a gesture (unless `gesture`), in a
+// profile folder of its own: `profile` reuses one (the storage survives).
+async function launch({ profile, gesture } = {}) {
+  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'pairpix-web-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--mute-audio',
+                '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
+  if (!gesture) args.push('--autoplay-policy=no-user-gesture-required');
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir });
+  return { browser, profile: userDataDir };
+}
+
+// Opens the page with the query and waits for its hooks.
+async function openGame(browser, url, query = '') {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 860 });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.goto(url + 'index.html' + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pairpix !== undefined);
+  return page;
+}
+
+// The exit status once the game ended (throws when it aborted or did not
+// start), within `timeout` ms.
+async function gameEnded(page, timeout = 60000) {
+  return page.evaluate((limit) => Promise.race([
+    window.pairpix.ended,
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error('the game did not end in time')), limit)),
+  ]), timeout);
+}
+
+// A file of the game's file system, as a Buffer (null when absent).
+async function readGameFile(page, file) {
+  const bytes = await page.evaluate((name) => {
+    const data = window.pairpix.readFile(name);
+    return data ? Array.from(data) : null;
+  }, file);
+  return bytes ? Buffer.from(bytes) : null;
+}
+
+// Waits until the game's screen (a script's shot) shows up as a file.
+async function waitForGameFile(page, file, timeout = 30000) {
+  await page.waitForFunction((name) => window.pairpix.readFile(name) !== null, { timeout, polling: 50 }, file);
+  return readGameFile(page, file);
+}
+
+module.exports = { serve, launch, openGame, gameEnded, readGameFile, waitForGameFile };
