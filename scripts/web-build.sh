@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the web version into build/web/: the page (web/), the program
 # (pairpix.js and pairpix.wasm) and its data set (pairpix.data), with the
-# licence notices. The data set and the icon come from the native release
-# build; SDL2 and adplug's emulators are compiled from Debian's source
+# licence notices. The data set and the icon come from a native build
+# (build/release, or the one WEB_NATIVE names: `make test` gives its debug
+# build); SDL2 and adplug's emulators are compiled from Debian's source
 # packages, fetched once into build/web-src; their objects stay in
 # build/web-cmake between runs.
 #
@@ -12,8 +13,12 @@ cd "$(dirname "$0")/.."
 jobs=${1:-4}
 root=$PWD
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target data icons
+native=${WEB_NATIVE:-build/release}
+if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$native" -j "$jobs" --target data icons
+native=$(cd "$native" && pwd)
 
 scripts/web-sources.sh build/web-src libsdl2 adplug
 
@@ -26,8 +31,8 @@ fi
 
 emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release \
     -DPAIRPIX_WEB_SOURCES="$root/build/web-src" \
-    -DPAIRPIX_WEB_DATA="$root/build/release/data" \
-    -DPAIRPIX_WEB_ICON="$root/build/release/icons/hicolor/32x32/apps/org.pairpix.pairpix.png" \
+    -DPAIRPIX_WEB_DATA="$native/data" \
+    -DPAIRPIX_WEB_ICON="$native/icons/hicolor/32x32/apps/org.pairpix.pairpix.png" \
     -DPAIRPIX_WEB_OUTPUT="$root/build/web" >/dev/null
 cmake --build build/web-cmake -j "$jobs"
 echo "web build: build/web/"

@@ -10,9 +10,24 @@
 
 // Unwinds the program (asyncify) and resumes it from the timer, or at once
 // after an input event the page reports through Module.pairpixWake (once
-// the event is dispatched, so SDL has queued it).
+// the event is dispatched, so SDL has queued it). The program resumes from
+// a message, not from the timer itself: timers set from a timer's callback
+// five deep are held back to 4 ms at least, which would stretch the game's
+// short waits.
 EM_JS(void, pairpix_sleep_until_event, (int milliseconds), {
     Asyncify.handleSleep(function(wakeUp) {
+        if (!Module.pairpixResume) {
+            var channel = new MessageChannel();
+            channel.port1.onmessage = function() {
+                var resume = Module.pairpixResumeNext;
+                Module.pairpixResumeNext = null;
+                if (resume) resume();
+            };
+            Module.pairpixResume = function(resume) {
+                Module.pairpixResumeNext = resume;
+                channel.port2.postMessage(0);
+            };
+        }
         var done = false;
         var timer = 0;
         var finish = function() {
@@ -20,7 +35,7 @@ EM_JS(void, pairpix_sleep_until_event, (int milliseconds), {
             done = true;
             clearTimeout(timer);
             Module.pairpixWake = null;
-            wakeUp();
+            Module.pairpixResume(wakeUp);
         };
         timer = setTimeout(finish, milliseconds);
         Module.pairpixWake = function() { setTimeout(finish, 0); };

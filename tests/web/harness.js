@@ -101,4 +101,47 @@ async function waitForGameFile(page, file, timeout = 30000) {
   return readGameFile(page, file);
 }
 
-module.exports = { serve, launch, openGame, gameEnded, readGameFile, waitForGameFile };
+// The settings the tests are run with (CTest gives them).
+function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (the tests are run by ctest)`);
+  return value;
+}
+
+const SITE = () => setting('PAIRPIX_WEB_SITE');
+const SCRIPTS = path.join(__dirname, 'scripts');
+
+// Runs the native program headless on `script` in a fresh player's folder
+// filled from the web build's data set, with `files` (name: bytes) put in
+// the folder first. Resolves with the folder.
+function runNative(script, files = {}) {
+  const { execFileSync } = require('child_process');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pairpix-native-'));
+  const home = path.join(folder, 'player');
+  fs.mkdirSync(home);
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(home, name), bytes);
+  execFileSync(setting('PAIRPIX_NATIVE_PROGRAM'), [], {
+    cwd: folder,
+    stdio: ['ignore', 'ignore', 'inherit'],
+    timeout: 120000,
+    env: { ...process.env, PAIRPIX_VIDEO: 'headless', PAIRPIX_HOME: home, PAIRPIX_DATA: setting('PAIRPIX_WEB_DATA'),
+           PAIRPIX_SCRIPT: path.join(SCRIPTS, script), PAIRPIX_TIME_LIMIT: '300' },
+  });
+  return home;
+}
+
+// A browser on a server of the web build and the test scripts; `use` gets
+// { browser, url, profile } and the browser is closed after it.
+async function withBrowser(use, options = {}) {
+  const server = await serve([SITE(), SCRIPTS, ...(options.roots || [])]);
+  const { browser, profile } = await launch(options);
+  try {
+    return await use({ browser, url: server.url, profile });
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+module.exports = { serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
+                   setting, SCRIPTS };
