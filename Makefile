@@ -47,9 +47,17 @@ deb: build
 	cmake --build $(RELEASE) -j $(JOBS) --target manual
 	cd $(RELEASE) && cpack -G DEB
 
+# The browser tests run the web version built from the debug build's data
+# set, with the npm packages of tests/web/package-lock.json.
+WEB_TEST_SETTINGS = -DPAIRPIX_WEB_SITE=$(CURDIR)/build/web \
+  -DPAIRPIX_WEB_TEST_DATA=$(CURDIR)/$(DEBUG)/data \
+  -DPAIRPIX_WEB_TEST_MODULES=$(CURDIR)/build/web-tests/node_modules
+
 test: test-deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug $(WEB_TEST_SETTINGS)
 	cmake --build $(DEBUG) -j $(JOBS)
+	WEB_NATIVE=$(DEBUG) scripts/web-build.sh $(JOBS)
+	scripts/web-test-setup.sh
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
 
 bench: test-deps build
@@ -70,7 +78,7 @@ SOAK_HOURS ?= 10
 SOAK_SEED  ?= 1000
 
 soak: test-deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug $(WEB_TEST_SETTINGS)
 	cmake --build $(DEBUG) -j $(JOBS) --target test_soak
 	PAIRPIX_SOAK_HOURS=$(SOAK_HOURS) PAIRPIX_SOAK_SEED=$(SOAK_SEED) \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -93,7 +101,7 @@ deps:
 	@scripts/ensure-packages.sh build
 
 test-deps:
-	@scripts/ensure-packages.sh build test
+	@scripts/ensure-packages.sh build test web
 
 clean:
 	rm -rf build

@@ -57,6 +57,8 @@ constexpr int LONGEST_EVENT_WAIT_MS = 1000;
 constexpr double EVENT_PUMP_INTERVAL = 0.0005;
 // The display is compared with what was shown at most this often.
 constexpr double DISPLAY_CHECK_INTERVAL = 0.001;
+// Waits shorter than this are never shortened by time owed (see SdlBackend::wait).
+constexpr double SHORTEST_REPAID_WAIT = 0.001;
 // The most host time the waits make up for (see SdlBackend::wait).
 constexpr double LONGEST_TIME_OWED = 0.1;
 constexpr int MINIMUM_WINDOW_WIDTH = 320;
@@ -367,6 +369,8 @@ private:
     SDL_AudioDeviceID audioDevice = 0;
     bool audioOpened = false;  // at the start; the device may be closed while silent
     bool audioStarted = false;
+    // In the browser: the page's sound is stopped while silent.
+    bool soundSuspended = false;
     int64_t nextAudioSample = 0;
     // Host time of the newest sample that was not silence (audio thread).
     std::atomic<double> lastAudibleTime{0.0};
@@ -472,7 +476,9 @@ void SdlBackend::idle() {
 // an animation keep their length. A host that stalled for long (a suspend)
 // is not made up for.
 void SdlBackend::wait(double seconds) {
-    double repaid = std::min(timeOwed, seconds);
+    // A wait shorter than a millisecond waits for hardware (the FM chip's
+    // timer when the card is detected): it is waited in full.
+    double repaid = seconds < SHORTEST_REPAID_WAIT ? 0.0 : std::min(timeOwed, seconds);
     timeOwed -= repaid;
     double deadline = now() + seconds - repaid;
     waiting = true;
@@ -554,16 +560,29 @@ void SdlBackend::openAudio() {
 void SdlBackend::attendAudio() {
     if (!audioOpened) return;
     uint32_t writes = soundPortWrites();
-    if (writes == portWritesSeen && (audioDevice != 0 || !audioSourceBusy())) return;
+    bool playing = audioDevice != 0 && !soundSuspended;
+    if (writes == portWritesSeen && (playing || !audioSourceBusy())) return;
     portWritesSeen = writes;
     lastPortWriteTime = now();
+    if (soundSuspended) {
+        webResumeSound();
+        soundSuspended = false;
+        lastAudibleTime = now();
+    }
     if (audioDevice == 0) openAudio();
 }
 
 void SdlBackend::closeSilentAudio() {
-    if (audioDevice == 0 || audioSourceBusy()) return;
+    if (audioDevice == 0 || soundSuspended || audioSourceBusy()) return;
     double time = now();
     if (time - lastPortWriteTime < SILENCE_BEFORE_CLOSING || time - lastAudibleTime < SILENCE_BEFORE_CLOSING) return;
+    if (webPage()) {
+        // The page's sound stops (its callbacks cost the page's one thread)
+        // and goes on where it was: the device stays open.
+        webSuspendSound();
+        soundSuspended = true;
+        return;
+    }
     SDL_CloseAudioDevice(audioDevice);
     audioDevice = 0;
 }

@@ -46,6 +46,16 @@ EM_JS(void, pairpix_folder_saved, (), {
     if (Module.pairpixFolderSaved) Module.pairpixFolderSaved();
 });
 
+EM_JS(void, pairpix_sound_running, (int running), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (running) context.resume();
+    else context.suspend();
+});
+
+void webSuspendSound() { pairpix_sound_running(0); }
+void webResumeSound() { pairpix_sound_running(1); }
+
 void tellPageFolderSaved() { pairpix_folder_saved(); }
 
 bool webPage() { return true; }
@@ -67,5 +77,7 @@ void webStartFolderSync() {
 bool webPage() { return false; }
 void webSleepUntilEvent(double) {}
 void webStartFolderSync() {}
+void webSuspendSound() {}
+void webResumeSound() {}
 
 #endif

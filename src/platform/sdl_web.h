@@ -12,6 +12,11 @@ bool webPage();
 // page's loop running meanwhile.
 void webSleepUntilEvent(double seconds);
 
+// Stops and starts again the page's sound output (its audio context), so
+// that silence costs the page nothing.
+void webSuspendSound();
+void webResumeSound();
+
 // From now on every save of the game is handed to the page's storage, and
 // the player's folder as it is now once.
 void webStartFolderSync();

@@ -143,5 +143,45 @@ async function withBrowser(use, options = {}) {
   }
 }
 
-module.exports = { serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
+// Whether the game's canvas shows the PNG `expected` (the screen the native
+// program saved) in the columns [left, right) of every row.
+async function canvasShows(page, expected, left = 0, right = 320) {
+  return page.evaluate(async (bytes, from, to) => {
+    const picture = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+    const canvas = document.getElementById('canvas');
+    if (canvas.width !== picture.width || canvas.height !== picture.height) return false;
+    const scratch = new OffscreenCanvas(picture.width, picture.height);
+    const context = scratch.getContext('2d');
+    context.drawImage(picture, 0, 0);
+    const want = context.getImageData(0, 0, picture.width, picture.height).data;
+    const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let y = 0; y < picture.height; y++) {
+      for (let x = from; x < to; x++) {
+        const at = (y * picture.width + x) * 4;
+        for (let c = 0; c < 3; c++) if (want[at + c] !== have[at + c]) return false;
+      }
+    }
+    return true;
+  }, Array.from(expected), left, right);
+}
+
+// Waits until the canvas shows `expected` (see canvasShows); false after `timeout` ms.
+async function waitForCanvas(page, expected, { left = 0, right = 320, timeout = 10000 } = {}) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    if (await canvasShows(page, expected, left, right)) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
+}
+
+// Clicks the canvas at screen pixel (x, y) of the 320 x 200 screen.
+async function clickScreen(page, x, y) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.click(box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+module.exports = { canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
                    setting, SCRIPTS };
