@@ -9,7 +9,8 @@
 // PAIRPIX_RECORD the recording is offered as a download at the end.
 //
 // For tests: window.pairpix.readFile(path), window.pairpix.ended (a
-// promise of the exit status), window.pairpix.synced() (a promise that the
+// promise of the exit status), window.pairpix.ready (a promise that the
+// folder is loaded and the program ready), window.pairpix.synced() (a promise that the
 // player's folder is in storage), window.pairpix.loudness(ms) (the
 // loudest moment of the sound over that time, 0 for silence).
 (function () {
@@ -41,7 +42,9 @@
   let running = false;
   let runtimeReady = false;
   let finished = false;
-  let resolveEnded, rejectEnded;
+  let resolveEnded, rejectEnded, resolveReady;
+  // Resolved once the player's folder is loaded and the program is ready.
+  const ready = new Promise((resolve) => { resolveReady = resolve; });
   const ended = new Promise((resolve, reject) => { resolveEnded = resolve; rejectEnded = reject; });
   ended.catch(() => {});
 
@@ -162,10 +165,12 @@
   }
 
   async function addPicture(file) {
-    if (!window.FS || !runtimeReady) {
-      tell('Wait until the game has loaded, then add the picture again.');
+    if (finished && !runtimeReady) {
+      tell('The game did not load: the picture cannot be added.');
       return;
     }
+    if (!runtimeReady) tell(`"${file.name}" is added once the game has loaded…`);
+    await ready;
     const name = typeableName(file.name);
     const bytes = new Uint8Array(await file.arrayBuffer());
     FS.writeFile(PLAYER_FOLDER + '/' + name, bytes);
@@ -321,6 +326,7 @@
 
   function runtimeInitialized() {
     runtimeReady = true;
+    resolveReady();
     loading.hidden = true;
     if (soundNeedsGesture()) {
       showPanel('Ready.');
@@ -405,6 +411,6 @@
     loadProgram(script);
   }
 
-  window.pairpix = { readFile, ended, synced, loudness };
+  window.pairpix = { readFile, ended, ready, synced, loudness };
   begin();
 })();

@@ -181,7 +181,43 @@ async function clickScreen(page, x, y) {
   await page.mouse.click(box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200);
 }
 
+// A file of the player's folder as the browser's storage holds it (the
+// IndexedDB the page keeps the folder in), as a Buffer; null when absent.
+async function storedFile(page, name) {
+  const bytes = await page.evaluate((file) => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/player');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      const reading = database.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/player/' + file);
+      reading.onsuccess = () => {
+        database.close();
+        const entry = reading.result;
+        resolve(entry && entry.contents ? Array.from(entry.contents) : null);
+      };
+      reading.onerror = () => reject(reading.error);
+    };
+  }), name);
+  return bytes ? Buffer.from(bytes) : null;
+}
+
+// Drops a file with `name` and `bytes` on the page, as a file dragged from
+// the desktop, and waits until the page says where it went.
+async function dropFile(page, name, bytes) {
+  return page.evaluate(async (file, data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], file));
+    await window.pairpix.ready;
+    const before = document.getElementById('note').textContent;
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    for (let i = 0; i < 100 && document.getElementById('note').textContent === before; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return document.getElementById('note').textContent;
+  }, name, Array.from(bytes));
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
+module.exports = { storedFile, dropFile, canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
                    setting, SCRIPTS };
