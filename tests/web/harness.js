@@ -217,7 +217,42 @@ async function dropFile(page, name, bytes) {
   }, name, Array.from(bytes));
 }
 
+// A PNG of 320 x 200 true-colour pixels, made here: a sky shading down to a
+// sea, and a sun.
+function pngChunk(type, data) {
+  const zlib = require('zlib');
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(zlib.crc32(body) >>> 0);
+  return Buffer.concat([length, body, crc]);
+}
+
+function samplePicture(width = 320, height = 200) {
+  const zlib = require('zlib');
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) {
+      const sun = (x - 200) ** 2 + (y - 80) ** 2 < 900;
+      const sea = y > 120;
+      const red = sun ? 250 : sea ? 20 : 200 - y;
+      const green = sun ? 200 : sea ? 60 + (x % 16) : 90 + y / 2;
+      const blue = sun ? 60 : sea ? 120 + y / 4 : 160;
+      row.set([red, green, blue].map(Math.round), 1 + x * 3);
+    }
+    rows.push(row);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header),
+                        pngChunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), pngChunk('IEND', Buffer.alloc(0))]);
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { storedFile, dropFile, canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
+module.exports = { samplePicture, storedFile, dropFile, canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
                    setting, SCRIPTS };
