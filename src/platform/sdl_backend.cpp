@@ -41,6 +41,10 @@ constexpr const char* WINDOW_TITLE = "pairpix";
 // limit ahead keeps the buffer's end safely in the past).
 constexpr int AUDIO_BUFFER_SAMPLES = 512;
 constexpr double AUDIO_LATENCY = 0.030;
+// In the browser the buffers are filled on the page's one thread, between
+// the game's steps: larger ones, fewer calls, played further behind.
+constexpr int WEB_AUDIO_BUFFER_SAMPLES = 2048;
+constexpr double WEB_AUDIO_LATENCY = 0.080;
 constexpr double AUDIO_MAX_BEHIND = 0.020;
 constexpr double AUDIO_MAX_AHEAD = 0.015;
 // Silence this long with nothing due to sound closes the audio device.
@@ -540,7 +544,7 @@ void SdlBackend::openAudio() {
     wanted.freq = AUDIO_RATE;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = AUDIO_BUFFER_SAMPLES;
+    wanted.samples = webPage() ? WEB_AUDIO_BUFFER_SAMPLES : AUDIO_BUFFER_SAMPLES;
     wanted.callback = audioCallback;
     wanted.userdata = this;
     SDL_AudioSpec obtained;
@@ -592,7 +596,8 @@ void SDLCALL SdlBackend::audioCallback(void* backend, Uint8* stream, int bytes) 
 }
 
 void SdlBackend::fillAudio(int16_t* out, int count) {
-    int64_t target = std::llround((now() - AUDIO_LATENCY) * AUDIO_RATE);
+    double latency = webPage() ? WEB_AUDIO_LATENCY : AUDIO_LATENCY;
+    int64_t target = std::llround((now() - latency) * AUDIO_RATE);
     if (target < 0) {
         // The stream starts at sample 0 once its time has come.
         std::memset(out, 0, size_t(count) * sizeof(int16_t));
