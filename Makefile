@@ -64,6 +64,8 @@ bench: test-deps build
 	@scripts/ensure-packages.sh bench
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target benchmarks
+	scripts/web-build.sh $(JOBS)
+	scripts/web-test-setup.sh
 	scripts/run-benchmarks.sh $(RELEASE)
 
 # Builds the fuzz targets with clang into build/fuzz-clang and runs each for
