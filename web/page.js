@@ -324,12 +324,16 @@
 
   startButton.addEventListener('click', start);
 
+  // Asked once, as the page opens: later the answer may depend on what was
+  // clicked meanwhile.
+  const gestureNeeded = soundNeedsGesture();
+
   function runtimeInitialized() {
     runtimeReady = true;
     resolveReady();
     loading.hidden = true;
-    if (soundNeedsGesture()) {
-      showPanel('Ready.');
+    if (gestureNeeded) {
+      showPanel('Loaded. This browser plays sound only after a click:');
       startButton.hidden = false;
       startButton.focus();
     } else {

@@ -54,14 +54,14 @@ function findChromium() {
   throw new Error('chromium is not on PATH (set CHROMIUM)');
 }
 
-// A browser with sound allowed without a gesture (unless `gesture`), in a
+// A browser with sound allowed without a gesture, in a
 // profile folder of its own: `profile` reuses one (the storage survives).
-async function launch({ profile, gesture } = {}) {
+async function launch({ profile } = {}) {
   const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'pairpix-web-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio',
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-  if (!gesture) args.push('--autoplay-policy=no-user-gesture-required');
+  args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir });
   return { browser, profile: userDataDir };
