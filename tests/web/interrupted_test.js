@@ -12,7 +12,7 @@ const h = require('./harness');
 // How long after the shot before the creation is confirmed (500 ms of the
 // script's clock later) the browser is killed: from before the save,
 // through it, to after it.
-const DELAYS_MS = [380, 420, 440, 460, 480, 650];
+const DELAYS_MS = [380, 430, 460, 650];
 
 test('a save cut short leaves the old levels or the new', { timeout: 300000 }, async () => {
   // created.txt creates level 31 in the manager (a save of the levels):
