@@ -45,3 +45,45 @@ test('keys, clicks, music and effects', { timeout: 180000 }, async () => {
     assert.ok(await h.waitForCanvas(page, manager, { right: 40 }), 'the click on LEVEL EDITOR did not open the manager');
   });
 });
+
+// A pad the browser reports (a standard-mapping pad, made up here in the
+// page: headless chromium has none) moves through the menu as the arrows do.
+test('a pad through the Gamepad API', { timeout: 120000 }, async () => {
+  const native = h.runNative('title.txt');
+  const menu = fs.readFileSync(path.join(native, 'menu.png'));
+  const nextItem = fs.readFileSync(path.join(native, 'menu-editor.png'));
+  await h.withBrowser(async ({ browser, url }) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                    timestamp: 1, axes: [0, 0, 0, 0], buttons };
+      navigator.getGamepads = () => [pad, null, null, null];
+      window.testPad = {
+        connect() {
+          const event = new Event('gamepadconnected');
+          Object.defineProperty(event, 'gamepad', { value: pad });
+          window.dispatchEvent(event);
+        },
+        set(button, pressed) {
+          buttons[button] = { pressed, touched: pressed, value: pressed ? 1 : 0 };
+          pad.timestamp += 1;
+        },
+      };
+    });
+    await page.goto(url + 'index.html', { waitUntil: 'load' });
+    await page.evaluate(() => window.pairpix.ready);
+    await h.sleep(1000);
+    await page.keyboard.press('Space');
+    await h.sleep(2000);
+    await page.keyboard.press('Space');
+    assert.ok(await h.waitForCanvas(page, menu), 'no menu');
+    await page.evaluate(() => window.testPad.connect());
+    await h.sleep(300);
+    const DPAD_DOWN = 13;
+    await page.evaluate((button) => window.testPad.set(button, true), DPAD_DOWN);
+    await h.sleep(150);
+    await page.evaluate((button) => window.testPad.set(button, false), DPAD_DOWN);
+    assert.ok(await h.waitForCanvas(page, nextItem), 'the pad\'s d-pad did not move to the next item');
+  });
+});
