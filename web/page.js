@@ -272,12 +272,23 @@
   document.addEventListener('visibilitychange', wake);
   document.addEventListener('fullscreenchange', wake);
 
-  element('fullscreen').addEventListener('click', (event) => {
-    event.currentTarget.blur();
+  function toggleFullscreen() {
     const stage = element('stage');
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
     canvas.focus();
+  }
+
+  element('fullscreen').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    toggleFullscreen();
+  });
+  // Alt+Enter, as in the desktop's window.
+  window.addEventListener('keydown', (event) => {
+    if (running && event.key === 'Enter' && event.altKey && !event.repeat) {
+      event.preventDefault();
+      toggleFullscreen();
+    }
   });
 
   // ---- The run ----------------------------------------------------------------------

@@ -670,7 +670,8 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
     swallowText = false;
     SDL_Scancode code = key.keysym.scancode;
     if (isEnterKey(code) && (key.keysym.mod & KMOD_ALT)) {
-        if (key.repeat == 0) toggleFullscreen();
+        // In the browser the page fills the screen, from the key's own event.
+        if (key.repeat == 0 && !webPage()) toggleFullscreen();
         swallowText = true;
         return;
     }
