@@ -47,8 +47,12 @@ EOF
 mkdir -p "$apt_dir/cache"
 export APT_CONFIG=$apt_dir/apt.conf
 
+# A mirror without sources only warns: apt-get source says whether the
+# packages wanted came.
 if [ ! -e "$apt_dir/lists/.updated" ]; then
-    apt-get update -qq
+    if ! apt-get update -qq; then
+        echo "web-sources: some source lists could not be read (see above)" >&2
+    fi
     touch "$apt_dir/lists/.updated"
 fi
 
