@@ -1,5 +1,6 @@
 // What the web page costs: the page's main thread on the idle menu and in
-// play (music on), beside an empty page in the same browser; the first load
+// play (music on), beside an empty page in the same browser; a click's
+// frame beside a page that draws in its click handler; the first load
 // compressed as a web host sends it; the time from the data's arrival to
 // the title on the screen.
 //
@@ -20,6 +21,53 @@ async function mainThreadShare(page) {
   const after = await page.metrics();
   return (after.TaskDuration - before.TaskDuration) / SECONDS;
 }
+
+// Milliseconds from a click on the canvas at screen pixel (x, y) to the
+// first frame that differs (null when none comes within a second). The page
+// is watched from the click's own event on, at every frame.
+async function clickAnswer(page, x, y) {
+  const watching = page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas.getContext('2d');
+    canvas.addEventListener('mousedown', () => {
+      const clicked = performance.now();
+      const before = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const look = () => {
+        const now = performance.now();
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        if (pixels.some((value, i) => value !== before[i])) resolve(now - clicked);
+        else if (now - clicked > 1000) resolve(null);
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }, { once: true, capture: true });
+  }));
+  await h.clickScreen(page, x, y);
+  return watching;
+}
+
+// The same on a page that draws on the canvas in its own click handler:
+// the browser's own time from a click to a frame.
+async function anchorClickAnswer(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url + 'LICENSES.txt');
+  await page.setContent('<canvas id="canvas" width="320" height="200" style="width:960px;height:600px"></canvas>');
+  const watching = page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('mousedown', () => {
+      const clicked = performance.now();
+      canvas.getContext('2d').fillRect(0, 0, 10, 10);
+      requestAnimationFrame(() => resolve(performance.now() - clicked));
+    }, { once: true });
+  }));
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.click(box.x + 50, box.y + 50);
+  const answer = await watching;
+  await page.close();
+  return answer;
+}
+
+const milliseconds = (value) => (value === null ? 'none' : value.toFixed(1) + ' ms');
 
 const percent = (share) => (100 * share).toFixed(2) + ' %';
 
@@ -68,11 +116,16 @@ async function titleAfterData(page) {
     await page.keyboard.press('Enter');
     await h.sleep(3000);
     const play = await mainThreadShare(page);
+    // A tile picked: its hop.
+    const answer = await clickAnswer(page, 60, 40);
+    const anchorAnswer = await anchorClickAnswer(browser, url);
 
     const bytes = firstLoadBytes(site);
     console.log(`page main thread, empty page (anchor)   ${percent(anchor)} of a core`);
     console.log(`page main thread, idle menu, music on   ${percent(menu)} of a core  (${(menu / anchor).toFixed(1)} x the empty page; at most 1 %)`);
     console.log(`page main thread, in play, music on     ${percent(play)} of a core  (${(play / anchor).toFixed(1)} x the empty page; at most 3 %)`);
+    console.log(`click to a frame, a page of its own (anchor)  ${milliseconds(anchorAnswer)}`);
+    console.log(`click on a tile to its frame               ${milliseconds(answer)}  (${answer === null ? '-' : (answer / anchorAnswer).toFixed(1)} x the anchor)`);
     console.log(`first load, compressed                  ${(bytes / 1e6).toFixed(2)} MB  (at most 3.5 MB)`);
     console.log(`title after the data arrived            ${title.toFixed(2)} s  (at most 1 s)`);
   });
