@@ -298,7 +298,7 @@
     finished = true;
     running = false;
     syncFolder();
-    showPanel(status === 0 ? 'The game has ended.' : `The game has ended (status ${status}).`);
+    showPanel(status === 0 ? 'The game has ended. Thank you for playing!' : `The game has ended (status ${status}).`);
     const recording = params.get('PAIRPIX_RECORD');
     const bytes = recording ? readFile(settingPath(recording)) : null;
     if (bytes) {
