@@ -1,7 +1,7 @@
 // The player's folder lives in the browser's storage: a level saved in the
-// editor is stored as soon as the save is done, a new score too, and both
-// are there after the page is loaded again; a second tab finds the game
-// already open.
+// editor is stored as soon as the save is done, a new score too (its name
+// entry and table the desktop's screens), and both are there after the
+// page is loaded again; a second tab finds the game already open.
 'use strict';
 
 const assert = require('assert');
@@ -36,11 +36,18 @@ test('a saved level and a score survive a reload', { timeout: 240000 }, async ()
     assert.strictEqual(await h.gameEnded(page), 0);
     await page.close();
 
-    // A game that ends in the TOP 20 with a name (headless: at once).
+    // A game that ends in the TOP 20 with a name (headless: at once), its
+    // screens those of the desktop on the same table.
     page = await h.openGame(browser, url, '?PAIRPIX_SCRIPT=score.txt&PAIRPIX_VIDEO=headless&PAIRPIX_TIME_LIMIT=400');
     assert.strictEqual(await h.gameEnded(page), 0);
     const scores = await h.readGameFile(page, 'RESOURCE.HI');
     assert.ok(scores.includes(Buffer.from('WEB PLAYER')), 'the name is not in the table');
+    const native = h.runNative('score.txt', { 'RESOURCE.HI': lowScoreTable() });
+    assert.ok(scores.equals(fs.readFileSync(path.join(native, 'RESOURCE.HI'))), 'the table differs from the desktop\'s');
+    for (const shot of ['name-entry.png', 'top20.png']) {
+      const expected = fs.readFileSync(path.join(native, shot));
+      assert.ok((await h.readGameFile(page, shot)).equals(expected), `${shot} differs from the desktop's`);
+    }
     await page.close();
 
     page = await h.openGame(browser, url);
