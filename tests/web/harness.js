@@ -57,7 +57,7 @@ function findChromium() {
 // A browser with sound allowed without a gesture, in a
 // profile folder of its own: `profile` reuses one (the storage survives).
 async function launch({ profile } = {}) {
-  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'pairpix-web-'));
+  const userDataDir = profile || temporaryFolder('pairpix-web-');
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio',
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
@@ -114,9 +114,21 @@ const SCRIPTS = path.join(__dirname, 'scripts');
 // Runs the native program headless on `script` in a fresh player's folder
 // filled from the web build's data set, with `files` (name: bytes) put in
 // the folder first. Resolves with the folder.
+// The temporary folders made here, removed when the test process ends.
+const madeFolders = [];
+process.on('exit', () => {
+  for (const folder of madeFolders) fs.rmSync(folder, { recursive: true, force: true });
+});
+
+function temporaryFolder(prefix) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeFolders.push(folder);
+  return folder;
+}
+
 function runNative(script, files = {}) {
   const { execFileSync } = require('child_process');
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pairpix-native-'));
+  const folder = temporaryFolder('pairpix-native-');
   const home = path.join(folder, 'player');
   fs.mkdirSync(home);
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(home, name), bytes);
