@@ -7,6 +7,10 @@
 # And for installing:
 #   make install [PREFIX=/usr/local] [DESTDIR=...]   the game as a desktop application
 #   make deb                                         a Debian package in build/release/
+# And for the browser:
+#   make web        the web version in build/web/
+#   make play-web   builds it and serves it on 127.0.0.1:WEB_PORT (Ctrl+C stops)
+#   make web-dist   build/pairpix-web.zip, for any static web host
 
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE  := build/release
@@ -17,7 +21,9 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: play build test bench fuzz soak deps test-deps clean install deb
+WEB_PORT ?= 8025
+
+.PHONY: play build test bench fuzz soak deps test-deps clean install deb web play-web web-dist
 
 # The game fills DATA_DIR from the data beside it on every start, as an
 # installed game fills the player's folder.
@@ -41,15 +47,25 @@ deb: build
 	cmake --build $(RELEASE) -j $(JOBS) --target manual
 	cd $(RELEASE) && cpack -G DEB
 
+# The browser tests run the web version built from the debug build's data
+# set, with the npm packages of tests/web/package-lock.json.
+WEB_TEST_SETTINGS = -DPAIRPIX_WEB_SITE=$(CURDIR)/build/web \
+  -DPAIRPIX_WEB_TEST_DATA=$(CURDIR)/$(DEBUG)/data \
+  -DPAIRPIX_WEB_TEST_MODULES=$(CURDIR)/build/web-tests/node_modules
+
 test: test-deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug $(WEB_TEST_SETTINGS)
 	cmake --build $(DEBUG) -j $(JOBS)
+	WEB_NATIVE=$(DEBUG) scripts/web-build.sh $(JOBS)
+	scripts/web-test-setup.sh
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
 
 bench: test-deps build
 	@scripts/ensure-packages.sh bench
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target benchmarks
+	scripts/web-build.sh $(JOBS)
+	scripts/web-test-setup.sh
 	scripts/run-benchmarks.sh $(RELEASE)
 
 # Builds the fuzz targets with clang into build/fuzz-clang and runs each for
@@ -64,17 +80,30 @@ SOAK_HOURS ?= 10
 SOAK_SEED  ?= 1000
 
 soak: test-deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug $(WEB_TEST_SETTINGS)
 	cmake --build $(DEBUG) -j $(JOBS) --target test_soak
 	PAIRPIX_SOAK_HOURS=$(SOAK_HOURS) PAIRPIX_SOAK_SEED=$(SOAK_SEED) \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(DEBUG)/tests/test_soak --gtest_filter=Soak.LongRun
 
+web:
+	@scripts/ensure-packages.sh build web
+	scripts/web-build.sh $(JOBS)
+
+play-web: web
+	@echo "pairpix: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
+
+web-dist: web
+	rm -f build/pairpix-web.zip
+	cd build/web && python3 -m zipfile -c ../pairpix-web.zip *
+	@echo "web-dist: build/pairpix-web.zip"
+
 deps:
 	@scripts/ensure-packages.sh build
 
 test-deps:
-	@scripts/ensure-packages.sh build test
+	@scripts/ensure-packages.sh build test web
 
 clean:
 	rm -rf build

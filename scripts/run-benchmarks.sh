@@ -13,3 +13,10 @@ for b in "$build"/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
+# The web page's costs, when the web build and the browser tests' packages
+# are there (make bench builds both).
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -f "$root/build/web/pairpix.wasm" ] && [ -d "$root/build/web-tests/node_modules" ]; then
+  echo "== web page"
+  PAIRPIX_WEB_SITE="$root/build/web" NODE_PATH="$root/build/web-tests/node_modules" node "$root/bench/web/page_bench.js"
+fi

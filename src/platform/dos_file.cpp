@@ -25,9 +25,25 @@ std::string lastHostPath;
 bool (*changeHook)(DosChange) = nullptr;
 bool exchangeRefused = false;
 bool flushToDisk = true;
+void (*savedHook)() = nullptr;
+// Whether a file was written to since the hook was last told.
+bool writtenSinceSaved = false;
 
 // Whether a change may go ahead (fault injection asks the hook).
 bool changeAllowed(DosChange change) { return !changeHook || changeHook(change); }
+
+// A change that succeeded (0) has reached the folder: the hook is told.
+int reportSaved(int result) {
+    if (result == 0 && savedHook) savedHook();
+    if (result == 0) writtenSinceSaved = false;
+    return result;
+}
+
+// A flush or close: the hook is told when something was written before.
+int reportSavedIfWritten(int result) {
+    if (!writtenSinceSaved) return result;
+    return reportSaved(result);
+}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -161,6 +177,7 @@ int dosOpenUnlinked(const char* name) { return openHandle(hostPathOf(name), O_RD
 
 int dosCreate(const char* name) {
     if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
+    writtenSinceSaved = true;
     return openHandle(changeablePath(name), O_RDWR | O_CREAT | O_TRUNC);
 }
 
@@ -172,14 +189,15 @@ int dosCreateNew(const char* name) {
         if (S_ISDIR(info.st_mode) || !changeAllowed(DOS_CHANGE_DELETE) || unlink(path.c_str()) != 0) return -1;
     }
     if (!changeAllowed(DOS_CHANGE_CREATE)) return -1;
+    writtenSinceSaved = true;
     return openHandle(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
 int dosFlush(int handle) {
     int fd = descriptorOf(handle);
     if (fd < 0 || !changeAllowed(DOS_CHANGE_FLUSH)) return -1;
-    if (!flushToDisk) return 0;
-    return fsync(fd) == 0 ? 0 : -1;
+    if (!flushToDisk) return reportSavedIfWritten(0);
+    return reportSavedIfWritten(fsync(fd) == 0 ? 0 : -1);
 }
 
 int32_t dosRead(int handle, void* buffer, int32_t count) {
@@ -201,6 +219,7 @@ int32_t dosWrite(int handle, const void* buffer, int32_t count) {
     int fd = descriptorOf(handle);
     if (fd < 0 || count < 0 || (count > 0 && !buffer)) return -1;
     if (!changeAllowed(DOS_CHANGE_WRITE)) return -1;
+    writtenSinceSaved = true;
     if (count == 0) return truncateAtPosition(fd);
     int32_t allowed = count;
     if (writeBytesLeft != NO_WRITE_LIMIT && writeBytesLeft < allowed) {
@@ -236,7 +255,7 @@ int dosClose(int handle) {
     int fd = descriptorOf(handle);
     if (fd < 0) return -1;
     openFiles[handle - FIRST_HANDLE] = -1;
-    return close(fd) == 0 ? 0 : -1;
+    return reportSavedIfWritten(close(fd) == 0 ? 0 : -1);
 }
 
 int dosDelete(const char* name) {
@@ -244,13 +263,13 @@ int dosDelete(const char* name) {
     struct stat info;
     if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     if (!changeAllowed(DOS_CHANGE_DELETE)) return -1;
-    return unlink(path.c_str()) == 0 ? 0 : -1;
+    return reportSaved(unlink(path.c_str()) == 0 ? 0 : -1);
 }
 
 int dosMakeFolder(const char* name) {
     std::string path = changeablePath(name);
     if (path.empty() || entryExists(path) || !changeAllowed(DOS_CHANGE_CREATE)) return -1;
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
+    return reportSaved(mkdir(path.c_str(), 0777) == 0 ? 0 : -1);
 }
 
 int dosRename(const char* from, const char* to) {
@@ -258,7 +277,7 @@ int dosRename(const char* from, const char* to) {
     std::string target = changeablePath(to);
     if (!entryExists(source) || target.empty() || entryExists(target)) return -1;
     if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
-    return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+    return reportSaved(rename(source.c_str(), target.c_str()) == 0 ? 0 : -1);
 }
 
 int dosReplace(const char* from, const char* to) {
@@ -266,7 +285,7 @@ int dosReplace(const char* from, const char* to) {
     std::string target = changeablePath(to);
     if (!entryExists(source) || target.empty()) return -1;
     if (!changeAllowed(DOS_CHANGE_RENAME)) return -1;
-    return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+    return reportSaved(rename(source.c_str(), target.c_str()) == 0 ? 0 : -1);
 }
 
 int dosExchange(const char* first, const char* second) {
@@ -313,7 +332,7 @@ int dosLink(const char* from, const char* to) {
     struct stat info;
     if (source.empty() || lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     if (target.empty() || entryExists(target) || !changeAllowed(DOS_CHANGE_LINK)) return -1;
-    return link(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+    return reportSaved(link(source.c_str(), target.c_str()) == 0 ? 0 : -1);
 }
 
 int dosListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
@@ -343,3 +362,4 @@ void dosSetWriteLimit(int64_t bytes) {
 void dosSetChangeHook(bool (*hook)(DosChange change)) { changeHook = hook; }
 
 void dosSetFlushToDisk(bool onDisk) { flushToDisk = onDisk; }
+void dosSetSavedHook(void (*hook)()) { savedHook = hook; }

@@ -86,3 +86,8 @@ void dosRefuseExchange(bool refuse);
 // For the fuzz targets, whose folder is scratch: a flush still counts as a
 // change (the hook is asked) but no longer waits for the disk. On by default.
 void dosSetFlushToDisk(bool onDisk);
+// Told after a change has reached the folder: a file renamed, replaced or
+// deleted, a folder made, or a file written to flushed or closed (a host
+// that keeps the folder elsewhere as well copies it out then); nullptr
+// turns it off.
+void dosSetSavedHook(void (*hook)());

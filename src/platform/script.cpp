@@ -377,7 +377,7 @@ std::string trimBlanks(const std::string& text) {
 }
 
 // A word of the script as it can be shown in a message.
-std::string quoted(const std::string& word) {
+std::string quotedWord(const std::string& word) {
     std::string shown = "'";
     for (size_t i = 0; i < word.size() && i < MAX_QUOTED_LENGTH; ++i) {
         unsigned char c = static_cast<unsigned char>(word[i]);
@@ -409,32 +409,32 @@ bool checkArgumentCount(LineReader& reader, const std::string& verb, const std::
 bool checkCoordinate(LineReader& reader, const std::string& word) {
     int64_t value = 0;
     if (parseInteger(word, -MAX_COORDINATE - 1, MAX_COORDINATE, value)) return true;
-    return reader.fail("bad number " + quoted(word));
+    return reader.fail("bad number " + quotedWord(word));
 }
 
 bool checkButton(LineReader& reader, const std::string& word) {
     MouseButton button;
     if (parseButton(word, button)) return true;
-    return reader.fail("unknown button " + quoted(word) + " (left, right or middle)");
+    return reader.fail("unknown button " + quotedWord(word) + " (left, right or middle)");
 }
 
 bool checkKey(LineReader& reader, const std::string& word) {
     KeyPress press;
     std::string problem;
     if (resolveKey(word, press, problem)) return true;
-    return reader.fail(problem + " " + quoted(word));
+    return reader.fail(problem + " " + quotedWord(word));
 }
 
 bool checkPadControl(LineReader& reader, const std::string& word) {
     PadControl control;
     if (padControlFromName(word, &control)) return true;
-    return reader.fail("unknown pad button " + quoted(word));
+    return reader.fail("unknown pad button " + quotedWord(word));
 }
 
 bool checkTypedText(LineReader& reader, const std::string& text) {
     for (char c : text) {
         if (!isPrintable(static_cast<unsigned char>(c))) {
-            return reader.fail("cannot type the character " + quoted(std::string(1, c)));
+            return reader.fail("cannot type the character " + quotedWord(std::string(1, c)));
         }
     }
     return true;
@@ -443,19 +443,19 @@ bool checkTypedText(LineReader& reader, const std::string& text) {
 bool checkKeyWord(LineReader& reader, const std::string& word) {
     uint16_t value = 0;
     if (parseKeyWord(word, value)) return true;
-    return reader.fail("bad key word " + quoted(word) + " (four hexadecimal digits)");
+    return reader.fail("bad key word " + quotedWord(word) + " (four hexadecimal digits)");
 }
 
 bool checkSeed(LineReader& reader, const std::string& word) {
     int64_t value = 0;
     if (parseInteger(word, 0, UINT32_MAX, value)) return true;
-    return reader.fail("bad seed " + quoted(word) + " (0 to 4294967295)");
+    return reader.fail("bad seed " + quotedWord(word) + " (0 to 4294967295)");
 }
 
 bool checkClock(LineReader& reader, const std::string& word) {
     if (reader.clockGiven) return reader.fail("the clock is given twice");
     double seconds = 0;
-    if (!parseClockTime(word, seconds)) return reader.fail("bad clock " + quoted(word) + " (HH:MM:SS)");
+    if (!parseClockTime(word, seconds)) return reader.fail("bad clock " + quotedWord(word) + " (HH:MM:SS)");
     reader.clockGiven = true;
     return true;
 }
@@ -489,7 +489,7 @@ bool checkCommand(LineReader& reader, const ScriptCommand& command) {
     }
     if (verb == "shot" || verb == "drop") return true;
     if (verb == "quit") return checkArgumentCount(reader, verb, args, 0, 0);
-    return reader.fail("unknown verb " + quoted(verb));
+    return reader.fail("unknown verb " + quotedWord(verb));
 }
 
 // The arguments of a verb: the text after one blank for `type`, the trimmed
@@ -530,7 +530,7 @@ bool parseLine(LineReader& reader, const std::string& text, int64_t& elapsedNs,
         int64_t nanoseconds = 0;
         if (!checkArgumentCount(reader, verb, command.args, 1, 1)) return false;
         if (!parseWaitTime(command.args[0], nanoseconds)) {
-            return reader.fail("bad number " + quoted(command.args[0]));
+            return reader.fail("bad number " + quotedWord(command.args[0]));
         }
         elapsedNs = std::min(elapsedNs + nanoseconds, MAX_ELAPSED_NS);
         return true;

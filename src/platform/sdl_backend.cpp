@@ -25,6 +25,7 @@
 #include "sdl_fullscreen.h"
 #include "sdl_gamepad.h"
 #include "sdl_view.h"
+#include "sdl_web.h"
 #include "sdl_window_icon.h"
 #include "wake.h"
 #include "window_shell.h"
@@ -41,6 +42,10 @@ constexpr int WINDOW_HEIGHT = 720;
 // limit ahead keeps the buffer's end safely in the past).
 constexpr int AUDIO_BUFFER_SAMPLES = 512;
 constexpr double AUDIO_LATENCY = 0.030;
+// In the browser the buffers are filled on the page's one thread, between
+// the game's steps: larger ones, fewer calls, played further behind.
+constexpr int WEB_AUDIO_BUFFER_SAMPLES = 2048;
+constexpr double WEB_AUDIO_LATENCY = 0.080;
 constexpr double AUDIO_MAX_BEHIND = 0.020;
 constexpr double AUDIO_MAX_AHEAD = 0.015;
 // Silence this long with nothing due to sound closes the audio device.
@@ -57,6 +62,8 @@ constexpr int LONGEST_EVENT_WAIT_MS = 1000;
 constexpr double EVENT_PUMP_INTERVAL = 0.0005;
 // The display is compared with what was shown at most this often.
 constexpr double DISPLAY_CHECK_INTERVAL = 0.001;
+// Waits shorter than this are never shortened by time owed (see SdlBackend::wait).
+constexpr double SHORTEST_REPAID_WAIT = 0.001;
 // The most host time the waits make up for (see SdlBackend::wait).
 constexpr double LONGEST_TIME_OWED = 0.1;
 constexpr int MINIMUM_WINDOW_WIDTH = 320;
@@ -328,6 +335,7 @@ private:
 
     void presentIfDue();
     void present();
+    void presentOnPage();
     bool viewMatchesWindow();
     bool remakeRenderer();
     bool prepareSourceTexture(int width, int height);
@@ -370,6 +378,8 @@ private:
     SDL_AudioDeviceID audioDevice = 0;
     bool audioOpened = false;  // at the start; the device may be closed while silent
     bool audioStarted = false;
+    // In the browser: the page's sound is stopped while silent.
+    bool soundSuspended = false;
     int64_t nextAudioSample = 0;
     // Host time of the newest sample that was not silence (audio thread).
     std::atomic<double> lastAudibleTime{0.0};
@@ -384,8 +394,20 @@ bool SdlBackend::open() {
     timeOfDayAtStart = localTimeOfDay();
 
     titleShown = windowTitleChanges();
-    window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
-                              WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    int windowWidth = WINDOW_WIDTH, windowHeight = WINDOW_HEIGHT;
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+    if (webPage()) {
+        // In the browser: the canvas is the screen pixel for pixel; the page
+        // stretches it to its box (and the renderer draws on the plain 2D
+        // canvas).
+        windowWidth = VIEW_SCREEN_WIDTH;
+        windowHeight = VIEW_SCREEN_HEIGHT;
+        windowFlags = 0;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        webStartFolderSync();
+    }
+    window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                              windowHeight, windowFlags);
     if (window == nullptr) return false;
     setWindowIcon(window);
     renderer = createRenderer(window);
@@ -468,7 +490,9 @@ void SdlBackend::idle() {
 // an animation keep their length. A host that stalled for long (a suspend)
 // is not made up for.
 void SdlBackend::wait(double seconds) {
-    double repaid = std::min(timeOwed, seconds);
+    // A wait shorter than a millisecond waits for hardware (the FM chip's
+    // timer when the card is detected): it is waited in full.
+    double repaid = seconds < SHORTEST_REPAID_WAIT ? 0.0 : std::min(timeOwed, seconds);
     timeOwed -= repaid;
     double deadline = now() + seconds - repaid;
     waitDeadline = deadline;
@@ -511,6 +535,13 @@ void SdlBackend::waitForHost(double deadline, bool onTime) {
     if (gamepadOpen()) deadline = std::min(deadline, lastEventPump + PAD_READ_INTERVAL);
     double remaining = deadline - now();
     if (remaining <= 0) return;
+    if (webPage()) {
+        // The page's timers and events wake the program; the events are
+        // fetched at the next pump.
+        webSleepUntilEvent(remaining);
+        lastEventPump = -1.0;
+        return;
+    }
     if (remaining >= SHORTEST_EVENT_WAIT || !onTime) {
         double wanted = onTime ? std::floor(remaining * 1000.0) : std::ceil(remaining * 1000.0);
         int milliseconds = int(std::min(wanted, double(LONGEST_EVENT_WAIT_MS)));
@@ -534,7 +565,7 @@ void SdlBackend::openAudio() {
     wanted.freq = AUDIO_RATE;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = AUDIO_BUFFER_SAMPLES;
+    wanted.samples = webPage() ? WEB_AUDIO_BUFFER_SAMPLES : AUDIO_BUFFER_SAMPLES;
     wanted.callback = audioCallback;
     wanted.userdata = this;
     SDL_AudioSpec obtained;
@@ -554,16 +585,29 @@ void SdlBackend::openAudio() {
 void SdlBackend::attendAudio() {
     if (!audioOpened) return;
     uint32_t writes = soundPortWrites();
-    if (writes == portWritesSeen && (audioDevice != 0 || !audioSourceBusy())) return;
+    bool playing = audioDevice != 0 && !soundSuspended;
+    if (writes == portWritesSeen && (playing || !audioSourceBusy())) return;
     portWritesSeen = writes;
     lastPortWriteTime = now();
+    if (soundSuspended) {
+        webResumeSound();
+        soundSuspended = false;
+        lastAudibleTime = now();
+    }
     if (audioDevice == 0) openAudio();
 }
 
 void SdlBackend::closeSilentAudio() {
-    if (audioDevice == 0 || audioSourceBusy()) return;
+    if (audioDevice == 0 || soundSuspended || audioSourceBusy()) return;
     double time = now();
     if (time - lastPortWriteTime < SILENCE_BEFORE_CLOSING || time - lastAudibleTime < SILENCE_BEFORE_CLOSING) return;
+    if (webPage()) {
+        // The page's sound stops (its callbacks cost the page's one thread)
+        // and goes on where it was: the device stays open.
+        webSuspendSound();
+        soundSuspended = true;
+        return;
+    }
     SDL_CloseAudioDevice(audioDevice);
     audioDevice = 0;
 }
@@ -573,7 +617,8 @@ void SDLCALL SdlBackend::audioCallback(void* backend, Uint8* stream, int bytes) 
 }
 
 void SdlBackend::fillAudio(int16_t* out, int count) {
-    int64_t target = std::llround((now() - AUDIO_LATENCY) * AUDIO_RATE);
+    double latency = webPage() ? WEB_AUDIO_LATENCY : AUDIO_LATENCY;
+    int64_t target = std::llround((now() - latency) * AUDIO_RATE);
     if (target < 0) {
         // The stream starts at sample 0 once its time has come.
         std::memset(out, 0, size_t(count) * sizeof(int16_t));
@@ -650,7 +695,8 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
     swallowText = false;
     SDL_Scancode code = key.keysym.scancode;
     if (isEnterKey(code) && (key.keysym.mod & KMOD_ALT)) {
-        if (key.repeat == 0) toggleFullscreen();
+        // In the browser the page fills the screen, from the key's own event.
+        if (key.repeat == 0 && !webPage()) toggleFullscreen();
         swallowText = true;
         return;
     }
@@ -690,6 +736,8 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& windowEvent) {
 PictureRect SdlBackend::windowPictureRect() {
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
+    // In the browser the whole canvas is the picture.
+    if (webPage()) return PictureRect{0, 0, std::max(width, 1), std::max(height, 1)};
     return pictureRectForWindow(width, height);
 }
 
@@ -790,6 +838,10 @@ bool SdlBackend::remakeRenderer() {
 // texture, and only that is smoothed into the 4:3 picture, so the pixels stay
 // crisp and the uneven last step does not show as uneven rows.
 void SdlBackend::present() {
+    if (webPage()) {
+        presentOnPage();
+        return;
+    }
     if (!viewMatchesWindow() && !remakeRenderer()) return;
     renderDisplay(image);
     if (image.width <= 0 || image.height <= 0) return;
@@ -826,6 +878,24 @@ bool videoDriverShowsAWindow() {
     if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
     std::fprintf(stderr, "pairpix: no display found (DISPLAY and WAYLAND_DISPLAY name none that answers)\n");
     return false;
+}
+
+// In the browser the canvas takes the size of the display's picture (the
+// 320 x 200 screen, or a high-colour mode's), and the picture is copied
+// onto it as it is.
+void SdlBackend::presentOnPage() {
+    renderDisplay(image);
+    if (image.width <= 0 || image.height <= 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width != image.width || height != image.height) {
+        SDL_SetWindowSize(window, image.width, image.height);
+        dropTextures();
+    }
+    if (!prepareSourceTexture(image.width, image.height)) return;
+    SDL_UpdateTexture(source.texture, nullptr, image.pixels.data(), image.width * 3);
+    SDL_RenderCopy(renderer, source.texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
 }
 
 }  // namespace

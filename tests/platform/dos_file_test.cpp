@@ -1,6 +1,7 @@
 // DOS files on a temporary folder: names found whatever their case, handles
-// and failures, reads, writes and seeks, renames, links, and the two fault
-// injections (the write limit and the hook on every change).
+// and failures, reads, writes and seeks, renames, links, the two fault
+// injections (the write limit and the hook on every change), and the hook
+// told when a change has reached the folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ protected:
         dosCloseAll();
         dosSetWriteLimit(-1);
         dosSetChangeHook(nullptr);
+        dosSetSavedHook(nullptr);
         leaveScratchFolder();
     }
     static void writeHostFile(const fs::path& path, const std::string& text) {
@@ -268,6 +270,44 @@ TEST_F(DosFileTest, TheChangeHookCanRefuseEveryChange) {
     EXPECT_EQ(readText("A.DAT"), "x");
     EXPECT_EQ(readText("C.DAT"), "level");
     EXPECT_TRUE(fs::is_directory("Made"));
+}
+
+// The saved hook hears of each change once it is in the folder: a written
+// file flushed or closed, a rename, replace, delete, link or new folder; not
+// of reads, nor of changes that failed or were refused.
+TEST_F(DosFileTest, TheSavedHookIsToldOfEveryFinishedChangeOnly) {
+    static int told = 0;
+    told = 0;
+    dosSetSavedHook([] { ++told; });
+    auto toldBy = [](auto change) {
+        int before = told;
+        change();
+        return told - before;
+    };
+    int reading = dosOpen("DATA\\LEVEL.DAT", DOS_READ);
+    ASSERT_GE(reading, 0);
+    char byte;
+    EXPECT_EQ(toldBy([&] { dosRead(reading, &byte, 1); }), 0);
+    EXPECT_EQ(toldBy([&] { dosClose(reading); }), 0) << "a read is no change";
+
+    int writing = dosCreate("NEW.DAT$");
+    ASSERT_GE(writing, 0);
+    EXPECT_EQ(toldBy([&] { dosWrite(writing, "abc", 3); }), 0) << "not in the folder before a flush";
+    EXPECT_EQ(toldBy([&] { dosFlush(writing); }), 1);
+    EXPECT_EQ(toldBy([&] { dosClose(writing); }), 0) << "nothing written since the flush";
+    EXPECT_EQ(toldBy([&] { dosRename("NEW.DAT$", "NEW.DAT"); }), 1);
+    EXPECT_EQ(toldBy([&] { dosRename("MISSING.DAT", "OTHER.DAT"); }), 0) << "a failed rename";
+
+    writing = dosOpen("NEW.DAT", DOS_READ_WRITE);
+    dosWrite(writing, "d", 1);
+    EXPECT_EQ(toldBy([&] { dosClose(writing); }), 1) << "a written file closed";
+    EXPECT_EQ(toldBy([&] { dosReplace("NEW.DAT", "DATA\\LEVEL.DAT"); }), 1);
+    EXPECT_EQ(toldBy([&] { dosLink("DATA\\LEVEL.DAT", "LINKED.DAT"); }), 1);
+    EXPECT_EQ(toldBy([&] { dosMakeFolder("Made"); }), 1);
+    EXPECT_EQ(toldBy([&] { dosDelete("LINKED.DAT"); }), 1);
+
+    dosSetChangeHook([](DosChange) { return false; });
+    EXPECT_EQ(toldBy([&] { dosDelete("DATA\\LEVEL.DAT"); }), 0) << "a refused delete";
 }
 
 }  // namespace
