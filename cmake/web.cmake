@@ -3,7 +3,7 @@
 # unpacks into PAIRPIX_WEB_SOURCES (the build folder's web-src). They take the
 # names the desktop build gets from pkg-config, so src/ links them the same
 # way: PkgConfig::SDL2, PkgConfig::ADPLUG (the chip emulators only),
-# PkgConfig::STB (headers only).
+# PkgConfig::LIBZIP (with zlib under it), PkgConfig::STB (headers only).
 
 enable_language(C)
 set(PAIRPIX_WEB_SOURCES "" CACHE PATH "folder of the unpacked Debian source packages")
@@ -74,6 +74,95 @@ target_compile_options(web_adplug PRIVATE -w)
 add_library(PkgConfig::ADPLUG INTERFACE IMPORTED)
 set_target_properties(PkgConfig::ADPLUG PROPERTIES INTERFACE_LINK_LIBRARIES web_adplug)
 set(ADPLUG_FOUND TRUE)
+
+# ---- zlib ---------------------------------------------------------------------------
+# Only what libzip's deflate and its CRC use: no gz files, no other streams.
+set(zlib ${PAIRPIX_WEB_SOURCES}/zlib)
+add_library(web_zlib STATIC
+  ${zlib}/adler32.c ${zlib}/crc32.c ${zlib}/deflate.c ${zlib}/inflate.c
+  ${zlib}/inffast.c ${zlib}/inftrees.c ${zlib}/trees.c ${zlib}/zutil.c)
+target_include_directories(web_zlib SYSTEM PUBLIC ${zlib})
+target_compile_options(web_zlib PRIVATE -w)
+
+# ---- libzip ---------------------------------------------------------------------------
+# Its sources as its own CMake lists them for a Unix host, without the
+# optional codecs (bzip2, xz) and without encryption. The two headers its
+# configure step writes are written here for the browser's C library
+# (32-bit size_t, 64-bit off_t), and so is the table of its error texts,
+# taken from zip.h as its CMake takes it.
+set(libzip ${PAIRPIX_WEB_SOURCES}/libzip)
+set(libzip_generated ${CMAKE_BINARY_DIR}/web-libzip)
+file(MAKE_DIRECTORY ${libzip_generated})
+file(READ ${libzip}/CMakeLists.txt libzip_lists)
+string(REGEX MATCH "project\\(libzip[ \n]+VERSION ([0-9]+)\\.([0-9]+)\\.([0-9]+)" libzip_version "${libzip_lists}")
+set(libzip_major ${CMAKE_MATCH_1})
+set(libzip_minor ${CMAKE_MATCH_2})
+set(libzip_micro ${CMAKE_MATCH_3})
+
+function(pairpix_web_generated name text)
+  file(WRITE ${libzip_generated}/${name}.new "${text}")
+  file(COPY_FILE ${libzip_generated}/${name}.new ${libzip_generated}/${name} ONLY_IF_DIFFERENT)
+endfunction()
+
+string(CONCAT config "#ifndef HAD_CONFIG_H\n#define HAD_CONFIG_H\n#include \"zipconf.h\"\n")
+foreach(have FILENO FSEEKO FTELLO LOCALTIME_R MKSTEMP NULLABLE SNPRINTF STRCASECMP
+             STRDUP STRTOLL STRTOULL STRUCT_TM_TM_ZONE STDBOOL_H STRINGS_H UNISTD_H DIRENT_H)
+  string(APPEND config "#define HAVE_${have}\n")
+endforeach()
+string(APPEND config "#define SIZEOF_OFF_T 8\n#define SIZEOF_SIZE_T 4\n"
+  "#define PACKAGE \"libzip\"\n#define VERSION \"${libzip_major}.${libzip_minor}.${libzip_micro}\"\n#endif\n")
+pairpix_web_generated(config.h "${config}")
+
+string(CONCAT zipconf "#ifndef _HAD_ZIPCONF_H\n#define _HAD_ZIPCONF_H\n"
+  "#define LIBZIP_VERSION \"${libzip_major}.${libzip_minor}.${libzip_micro}\"\n"
+  "#define LIBZIP_VERSION_MAJOR ${libzip_major}\n"
+  "#define LIBZIP_VERSION_MINOR ${libzip_minor}\n"
+  "#define LIBZIP_VERSION_MICRO ${libzip_micro}\n"
+  "#define ZIP_STATIC\n#include <inttypes.h>\n")
+foreach(bits 8 16 32 64)
+  string(APPEND zipconf "typedef int${bits}_t zip_int${bits}_t;\ntypedef uint${bits}_t zip_uint${bits}_t;\n")
+endforeach()
+string(APPEND zipconf
+  "#define ZIP_INT8_MIN (-ZIP_INT8_MAX-1)\n#define ZIP_INT8_MAX 0x7f\n#define ZIP_UINT8_MAX 0xff\n"
+  "#define ZIP_INT16_MIN (-ZIP_INT16_MAX-1)\n#define ZIP_INT16_MAX 0x7fff\n#define ZIP_UINT16_MAX 0xffff\n"
+  "#define ZIP_INT32_MIN (-ZIP_INT32_MAX-1L)\n#define ZIP_INT32_MAX 0x7fffffffL\n#define ZIP_UINT32_MAX 0xffffffffLU\n"
+  "#define ZIP_INT64_MIN (-ZIP_INT64_MAX-1LL)\n#define ZIP_INT64_MAX 0x7fffffffffffffffLL\n"
+  "#define ZIP_UINT64_MAX 0xffffffffffffffffULL\n#endif\n")
+pairpix_web_generated(zipconf.h "${zipconf}")
+
+# The error texts: zip.h's ZIP_ER_ lines say each error's kind (N, S, Z)
+# and text in their comment.
+file(READ ${libzip}/lib/zip.h zip_h)
+string(REGEX MATCHALL "#define ZIP_ER_[A-Z_]+ [0-9]+[ \t]+/[-*0-9a-zA-Z ']*/" zip_errors "${zip_h}")
+set(texts "")
+set(kinds "")
+foreach(line ${zip_errors})
+  string(REGEX MATCH "/\\* ([NSZ]+) ([-0-9a-zA-Z ']*)" kind_text "${line}")
+  string(STRIP "${CMAKE_MATCH_2}" text)
+  string(APPEND texts "    \"${text}\",\n")
+  string(APPEND kinds "    ${CMAKE_MATCH_1},\n")
+endforeach()
+string(CONCAT error_table
+  "#include \"zipint.h\"\nconst char * const _zip_err_str[] = {\n${texts}};\n"
+  "const int _zip_nerr_str = sizeof(_zip_err_str)/sizeof(_zip_err_str[0]);\n"
+  "#define N ZIP_ET_NONE\n#define S ZIP_ET_SYS\n#define Z ZIP_ET_ZLIB\n"
+  "const int _zip_err_type[] = {\n${kinds}};\n")
+pairpix_web_generated(zip_err_str.c "${error_table}")
+
+# The library's own list of sources, from its lib/CMakeLists.txt, with the
+# Unix ones it adds after it.
+file(READ ${libzip}/lib/CMakeLists.txt libzip_lists)
+string(REGEX MATCH "add_library\\(zip[\n ]([^)]*)\\)" libzip_list "${libzip_lists}")
+string(REGEX MATCHALL "zip_[a-z0-9_-]+\\.c" libzip_names "${CMAKE_MATCH_1}")
+list(REMOVE_ITEM libzip_names zip_err_str.c)
+list(APPEND libzip_names zip_mkstempm.c zip_source_file_stdio_named.c zip_random_unix.c)
+list(TRANSFORM libzip_names PREPEND ${libzip}/lib/)
+add_library(web_libzip STATIC ${libzip_names} ${libzip_generated}/zip_err_str.c)
+target_include_directories(web_libzip SYSTEM PUBLIC ${libzip}/lib ${libzip_generated})
+target_compile_options(web_libzip PRIVATE -w)
+target_link_libraries(web_libzip PUBLIC web_zlib)
+add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
+set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES web_libzip)
 
 # ---- stb (headers of the system's libstb-dev) ----------------------------------------
 # The desktop links Debian's compiled libstb; here its implementations are
@@ -147,8 +236,12 @@ function(pairpix_web_licences)
   set(sources ${PAIRPIX_WEB_SOURCES})
   file(STRINGS ${sources}/libsdl2/debian/changelog sdl_version LIMIT_COUNT 1)
   file(STRINGS ${sources}/adplug/debian/changelog adplug_version LIMIT_COUNT 1)
+  file(STRINGS ${sources}/libzip/debian/changelog libzip_version LIMIT_COUNT 1)
+  file(STRINGS ${sources}/zlib/debian/changelog zlib_version LIMIT_COUNT 1)
   file(READ ${sources}/libsdl2/LICENSE.txt sdl_licence)
   file(READ ${sources}/adplug/COPYING adplug_licence)
+  file(READ ${sources}/libzip/LICENSE libzip_licence)
+  file(READ ${sources}/zlib/LICENSE zlib_licence)
   file(WRITE ${PAIRPIX_WEB_OUTPUT}/LICENSES.txt
     "The web page of pairpix links these libraries, compiled unchanged from\n"
     "Debian's source packages:\n\n"
@@ -158,8 +251,13 @@ function(pairpix_web_licences)
     "  (${adplug_version}): the FM music; GNU LGPL 2.1, below.\n"
     "  The program is linked statically: its source, with the build that\n"
     "  relinks it against a changed emulator (make web), comes with pairpix.\n"
+    "- libzip (${libzip_version}): the level packs' zip archives;\n"
+    "  3-clause BSD licence, below.\n"
+    "- zlib (${zlib_version}): their compression; zlib licence, below.\n"
     "- stb (stb_image, stb_image_write, stb_image_resize), Debian's libstb-dev:\n"
     "  public domain or MIT, at the user's choice.\n\n"
     "==== SDL2 ====\n\n${sdl_licence}\n\n"
-    "==== adplug: GNU Lesser General Public License 2.1 ====\n\n${adplug_licence}")
+    "==== adplug: GNU Lesser General Public License 2.1 ====\n\n${adplug_licence}\n\n"
+    "==== libzip ====\n\n${libzip_licence}\n\n"
+    "==== zlib ====\n\n${zlib_licence}")
 endfunction()

@@ -3,9 +3,9 @@
 # (pairpix.js and pairpix.wasm) and its data set (pairpix.data), with the
 # licence notices. The data set and the icon come from a native build
 # (build/release, or the one WEB_NATIVE names: `make test` gives its debug
-# build); SDL2 and adplug's emulators are compiled from Debian's source
-# packages, fetched once into build/web-src; their objects stay in
-# build/web-cmake between runs.
+# build); SDL2, adplug's emulators, libzip and zlib are compiled from
+# Debian's source packages, fetched once into build/web-src; their objects
+# stay in build/web-cmake between runs.
 #
 #   scripts/web-build.sh [JOBS]
 set -euo pipefail
@@ -20,7 +20,7 @@ fi
 cmake --build "$native" -j "$jobs" --target data icons
 native=$(cd "$native" && pwd)
 
-scripts/web-sources.sh build/web-src libsdl2 adplug
+scripts/web-sources.sh build/web-src libsdl2 adplug zlib libzip
 
 # The optimizer of Debian's emscripten needs acorn, which node finds only
 # in Debian's own module folder.
