@@ -9,7 +9,7 @@ const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { test } = require('node:test');
+const { after, test } = require('node:test');
 const h = require('./harness');
 
 const LEVEL_COUNT_SIZE = 2;
@@ -20,7 +20,14 @@ function levelsTool(...args) {
                       { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'], timeout: 60000 });
 }
 
-const scratch = (name) => fs.mkdtempSync(path.join(os.tmpdir(), `pairpix-${name}-`));
+// Folders of this test's own files, removed at its end.
+const scratchFolders = [];
+function scratch(name) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `pairpix-${name}-`));
+  scratchFolders.push(folder);
+  return folder;
+}
+after(() => scratchFolders.forEach((folder) => fs.rmSync(folder, { recursive: true, force: true })));
 
 // The browser's downloads go into `folder`.
 async function allowDownloads(browser, folder) {
