@@ -205,7 +205,7 @@ function(pairpix_web_program)
     -sFORCE_FILESYSTEM=1
     -sENVIRONMENT=web
     -sINVOKE_RUN=0
-    -sEXPORTED_FUNCTIONS=_main,_malloc
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pairpix_save_player_levels,_pairpix_open_file
     -sEXPORTED_RUNTIME_METHODS=ccall,allocateUTF8,FS,ENV,IDBFS
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json"
     -lidbfs.js

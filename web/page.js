@@ -8,6 +8,11 @@
 // named by PAIRPIX_SCRIPT is fetched from the page's folder first; with
 // PAIRPIX_RECORD the recording is offered as a download at the end.
 //
+// "Save my levels" downloads the player's levels as a level pack (made by
+// the program, as pairpix-levels pack makes one); a pack opened with "Open
+// a level pack" or dropped on the page goes to the game as a file dropped
+// on its window, which asks at the menu whether to install and play it.
+//
 // For tests: window.pairpix.readFile(path), window.pairpix.ended (a
 // promise of the exit status), window.pairpix.ready (a promise that the
 // folder is loaded and the program ready), window.pairpix.synced() (a promise that the
@@ -187,7 +192,7 @@
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dropping');
-    for (const file of event.dataTransfer.files) addPicture(file);
+    for (const file of event.dataTransfer.files) (isPack(file) ? openPack(file) : addPicture(file));
   });
   element('pick').addEventListener('click', (event) => {
     event.currentTarget.blur();
@@ -195,6 +200,83 @@
   });
   element('pick-file').addEventListener('change', (event) => {
     for (const file of event.target.files) addPicture(file);
+    event.target.value = '';
+    canvas.focus();
+  });
+
+  // ---- Level packs: the player's levels saved, a pack opened --------------------
+
+  const PACK_EXTENSION = '.pairpix';
+  const SAVED_PACK = 'my-levels' + PACK_EXTENSION;
+  const SAVED_PACK_TITLE = 'My levels';
+  // Files handed to the game live outside the player's folder: they are
+  // not kept in the browser's storage.
+  const HANDED_FOLDER = '/tmp';
+
+  function isPack(file) {
+    return file.name.toLowerCase().endsWith(PACK_EXTENSION);
+  }
+
+  // A C string of the program's memory for the duration of `use`.
+  function withCString(text, use) {
+    const pointer = allocateUTF8(text);
+    try { return use(pointer); } finally { _free(pointer); }
+  }
+
+  function offerDownload(bytes, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  async function saveLevels() {
+    if (finished && !runtimeReady) {
+      tell('The game did not load: there are no levels to save.');
+      return;
+    }
+    await ready;
+    const out = HANDED_FOLDER + '/' + SAVED_PACK;
+    const result = withCString(out, (path) => withCString(SAVED_PACK_TITLE, (title) =>
+      _pairpix_save_player_levels(path, title)));
+    const bytes = result === 0 ? readFile(out) : null;
+    try { FS.unlink(out); } catch (error) { /* none was written */ }
+    if (!bytes) {
+      tell('Your levels could not be saved as a pack (the console says why).');
+      return;
+    }
+    offerDownload(bytes, SAVED_PACK);
+    tell(`Your levels are saved as ${SAVED_PACK}: open it here or in pairpix on a desktop to play them.`);
+  }
+
+  async function openPack(file) {
+    if (finished) {
+      tell('The game has ended: play again to open a level pack.');
+      return;
+    }
+    if (!runtimeReady) tell(`"${file.name}" is opened once the game has loaded…`);
+    await ready;
+    const path = HANDED_FOLDER + '/' + file.name.replace(/\//g, '_');
+    FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    withCString(path, (pointer) => _pairpix_open_file(pointer));
+    wake();
+    tell(`"${file.name}": the game asks at its menu whether to install and play it.`);
+  }
+
+  element('save-levels').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    saveLevels();
+    canvas.focus();
+  });
+  element('open-pack').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    element('open-pack-file').click();
+  });
+  element('open-pack-file').addEventListener('change', (event) => {
+    for (const file of event.target.files) openPack(file);
     event.target.value = '';
     canvas.focus();
   });

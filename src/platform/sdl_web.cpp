@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dos_file.h"
+#include "window_shell.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -70,6 +71,12 @@ void webSleepUntilEvent(double seconds) {
 void webStartFolderSync() {
     dosSetSavedHook(tellPageFolderSaved);
     tellPageFolderSaved();
+}
+
+// Called by the page with the path of a file it wrote into the program's
+// file system: it waits for the game as a file dropped on the window does.
+extern "C" EMSCRIPTEN_KEEPALIVE void pairpix_open_file(const char* path) {
+    if (path && *path) enterDroppedFile(path);
 }
 
 #else

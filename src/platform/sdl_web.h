@@ -1,8 +1,10 @@
 // The window backend's ties to the web page, in the browser build
 // (emscripten); on the desktop these do nothing. The page (web/) wakes a
 // sleeping game on its input events, and copies the player's folder into
-// the browser's storage when the game has saved. Stands on emscripten's
-// asyncify sleep and the DOS files' saved hook.
+// the browser's storage when the game has saved; a file the player opens
+// on the page (a level pack) comes to the game as a file dropped on the
+// window. Stands on emscripten's asyncify sleep, the DOS files' saved hook
+// and the window's dropped file.
 #pragma once
 
 // Whether the program runs in a browser.

@@ -189,6 +189,19 @@ void showPackRefusal() {
     refusedAtStart = PACK_OK;
 }
 
+extern "C" int pairpix_save_player_levels(const char* out, const char* title) {
+    std::string folder = playerFolder();
+    PackInfo info;
+    info.title = title ? title : "";
+    PackReport report;
+    int result = folder.empty() ? PACK_UNREADABLE : makePack(folder, out, info, &report);
+    if (result != PACK_OK) {
+        if (folder.empty()) report.message = "no player's folder is known";
+        std::fprintf(stderr, "pairpix: the levels could not be packed: %s\n", report.message.c_str());
+    }
+    return result;
+}
+
 void offerDroppedPack() {
     std::string path = takeDroppedFile();
     if (path.empty()) return;

@@ -42,3 +42,10 @@ void showPackRefusal();
 
 // The window title while a pack of this title is played.
 std::string packWindowTitle(const std::string& title);
+
+// The player's levels (the levels and their pictures of the player's
+// folder, whatever folder the game plays in) packed at the host path `out`
+// with `title`, read back whole, as `pairpix-levels pack` makes a pack. The
+// web page calls it, between two steps of the game, to offer the player's
+// folder as a download; gives a PACK_ result, the reason on standard error.
+extern "C" int pairpix_save_player_levels(const char* out, const char* title);
