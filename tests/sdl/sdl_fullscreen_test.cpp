@@ -1,7 +1,7 @@
 // Alt+Enter in a window on an X server of its own without a window manager:
 // fullscreen covers the whole display and leaving it gives the window back
 // its size, and at every step the size SDL lays the picture out for is the
-// size the window has on the display. Skipped without Xvfb.
+// size the window has on the display. Skipped where Xvfb is not installed.
 #ifdef PAIRPIX_HAVE_SDL
 
 #include <SDL.h>
@@ -17,41 +17,11 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/sdl_fullscreen.h"
+#include "sdl/x_server.h"
 
 namespace {
 
 constexpr int DISPLAY_WIDTH = 1280, DISPLAY_HEIGHT = 1024;
-
-// An Xvfb of this test's own, on the display number it picks.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start() {
-        int ready[2];
-        if (pipe(ready) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        char number[16] = {};
-        ssize_t got = pid > 0 ? read(ready[0], number, sizeof number - 1) : -1;
-        close(ready[0]);
-        if (got <= 0) return false;
-        display = ":" + std::to_string(std::strtol(number, nullptr, 10));
-        return true;
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 struct Sizes {
     int sdlWidth = 0, sdlHeight = 0, hostWidth = 0, hostHeight = 0;
@@ -128,9 +98,12 @@ std::vector<Sizes> sizesSeenInAWindowOn(const std::string& display) {
 }
 
 TEST(WindowFullscreen, WithoutAWindowManagerAltEnterCoversTheDisplayAndGivesTheWindowBack) {
-    XServer server;
-    if (!server.start()) GTEST_SKIP() << "Xvfb cannot be started (Debian: xvfb)";
+    std::string xvfb = findOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "no X server here (Xvfb is not installed; Debian: xvfb)";
+    XServer server = startXServer(xvfb, "1280x1024x24");
+    ASSERT_FALSE(server.display.empty()) << server.failure;
     std::vector<Sizes> sizes = sizesSeenInAWindowOn(server.display);
+    stopXServer(server);
     ASSERT_EQ(sizes.size(), 4u);
     const int expected[4][2] = {{960, 720}, {DISPLAY_WIDTH, DISPLAY_HEIGHT}, {960, 720}, {DISPLAY_WIDTH, DISPLAY_HEIGHT}};
     for (size_t i = 0; i < sizes.size(); i++) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "sdl/run_program.h"
+#include "sdl/x_server.h"
 
 namespace {
 
@@ -97,80 +98,6 @@ constexpr double TICK_WINDOW = 0.010;
 constexpr double SECONDS_BETWEEN_TICKS = 0.5;
 
 const char* const SHOTS[] = {"menu.png", "level1.png", "level2.png", "music_off.png"};
-
-// ---- The X server --------------------------------------------------------------
-
-std::string findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return "";
-}
-
-// Xvfb on a display it chooses itself among the free ones and names on a
-// pipe once it accepts clients.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    std::string failure;
-};
-
-XServer startXServer(const std::string& program) {
-    XServer server;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        server.failure = "no pipe";
-        return server;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, STDIN_FILENO);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-        }
-        std::string fd = std::to_string(pipeFds[1]);
-        execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    if (child < 0) {
-        close(pipeFds[0]);
-        server.failure = "cannot start " + program;
-        return server;
-    }
-    server.pid = child;
-    std::string number;
-    pollfd ready = {pipeFds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
-        char buffer[16];
-        ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        number.append(buffer, size_t(got));
-    }
-    close(pipeFds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
-        server.failure = program + " did not report a display within 10 s";
-        return server;
-    }
-    server.display = ":" + number;
-    return server;
-}
-
-void stopXServer(XServer& server) {
-    if (server.pid <= 0) return;
-    kill(server.pid, SIGTERM);
-    waitpid(server.pid, nullptr, 0);
-    server.pid = -1;
-}
 
 // ---- Sound files ----------------------------------------------------------------
 
@@ -244,7 +171,7 @@ protected:
         if (!fs::exists(data / "RESOURCE.Z")) GTEST_SKIP() << "no generated game data in " << data;
         std::string xvfb = findOnPath("Xvfb");
         if (xvfb.empty()) GTEST_SKIP() << "no X server here (Xvfb is not installed)";
-        server = startXServer(xvfb);
+        server = startXServer(xvfb, "1024x768x24");
         ASSERT_TRUE(server.failure.empty()) << server.failure;
 
         std::string pattern = (fs::temp_directory_path() / "pairpix-window-sound-XXXXXX").string();
