@@ -22,7 +22,8 @@ const SCRIPTS = {
 // script is in (tests/web/scripts unless given). `earlier` names, for a shot
 // of something that moves on the real clock, the desktop's shots of the
 // moments just before it: the browser may show one of those, as it can run
-// a few milliseconds behind the script's times.
+// a few milliseconds behind the script's times. Resolves with the desktop's
+// folder.
 async function comparePlays(script, shots, { scripts, earlier = {} } = {}) {
   const native = h.runNative(scripts ? path.join(scripts, script) : script);
   await h.withBrowser(async ({ browser, url }) => {
@@ -35,6 +36,7 @@ async function comparePlays(script, shots, { scripts, earlier = {} } = {}) {
       assert.ok(accepted.some((expected) => actual.equals(expected)), `${shot} differs from the desktop's`);
     }
   }, { roots: scripts ? [scripts] : [] });
+  return native;
 }
 
 for (const [script, shots] of Object.entries(SCRIPTS)) {
@@ -61,9 +63,13 @@ function clearingScript() {
 }
 
 test('a level cleared gives the desktop\'s bonus, picture and next level in the browser', { timeout: 180000 },
-     () => {
+     async () => {
        const scripts = h.temporaryFolder('pairpix-cleared-');
        fs.writeFileSync(path.join(scripts, 'cleared.txt'), clearingScript());
-       return comparePlays('cleared.txt', ['count.png', 'picture.png', 'next-level.png'],
-                           { scripts, earlier: { 'count.png': EARLIER_COUNT_SHOTS } });
+       const native = await comparePlays('cleared.txt', ['count.png', 'picture.png', 'next-level.png'],
+                                         { scripts, earlier: { 'count.png': EARLIER_COUNT_SHOTS } });
+       // A screen that changes at every step: the bonus counts, the picks cleared the board.
+       const read = (shot) => fs.readFileSync(path.join(native, shot), 'latin1');
+       const steps = ['count.png', ...EARLIER_COUNT_SHOTS].map(read);
+       assert.strictEqual(new Set(steps).size, steps.length, 'no bonus counted: level 1 was not cleared');
      });
