@@ -111,21 +111,23 @@ function setting(name) {
 const SITE = () => setting('PAIRPIX_WEB_SITE');
 const SCRIPTS = path.join(__dirname, 'scripts');
 
-// Runs the native program headless on `script` in a fresh player's folder
-// filled from the web build's data set, with `files` (name: bytes) put in
-// the folder first. Resolves with the folder.
 // The temporary folders made here, removed when the test process ends.
 const madeFolders = [];
 process.on('exit', () => {
   for (const folder of madeFolders) fs.rmSync(folder, { recursive: true, force: true });
 });
 
+// A fresh folder under the system's temporary folder.
 function temporaryFolder(prefix) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   madeFolders.push(folder);
   return folder;
 }
 
+// Runs the native program headless on `script` (a file of tests/web/scripts,
+// or a path) in a fresh player's folder filled from the web build's data
+// set, with `files` (name: bytes) put in the folder first. Resolves with the
+// folder.
 function runNative(script, files = {}) {
   const { execFileSync } = require('child_process');
   const folder = temporaryFolder('pairpix-native-');
@@ -137,7 +139,7 @@ function runNative(script, files = {}) {
     stdio: ['ignore', 'ignore', 'inherit'],
     timeout: 120000,
     env: { ...process.env, PAIRPIX_VIDEO: 'headless', PAIRPIX_HOME: home, PAIRPIX_DATA: setting('PAIRPIX_WEB_DATA'),
-           PAIRPIX_SCRIPT: path.join(SCRIPTS, script), PAIRPIX_TIME_LIMIT: '300' },
+           PAIRPIX_SCRIPT: path.resolve(SCRIPTS, script), PAIRPIX_TIME_LIMIT: '300' },
   });
   return home;
 }
@@ -266,5 +268,5 @@ function samplePicture(width = 320, height = 200) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { samplePicture, storedFile, dropFile, canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
+module.exports = { temporaryFolder, samplePicture, storedFile, dropFile, canvasShows, waitForCanvas, clickScreen, sleep, serve, launch, openGame, gameEnded, readGameFile, waitForGameFile, runNative, withBrowser,
                    setting, SCRIPTS };

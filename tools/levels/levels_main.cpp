@@ -3,10 +3,14 @@
 //                               passwords, solvable, difficulty); exit 1 when
 //                               any level or the file itself fails
 //   pairpix-levels dump FILE    prints every level as a 13 x 7 grid
+//   pairpix-levels solve FILE N [--wait MS]
+//                               prints an order that clears level N as the
+//                               clicks of an input script, a wait after each
 //   pairpix-levels pack FOLDER OUT.pairpix [--title T] [--author A] [--description D]
 //   pairpix-levels unpack PACK DIR
 // FILE may be a level file or a level pack.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "game/level_pack.h"
+#include "game/screen_layout.h"
 #include "level_checks.h"
 #include "solver.h"
 #include "tool_cli.h"
@@ -26,16 +31,25 @@ const ToolDescription TOOL = {
     "pairpix-levels",
     "usage: pairpix-levels check FILE\n"
     "       pairpix-levels dump FILE\n"
+    "       pairpix-levels solve FILE N [--wait MS]\n"
     "       pairpix-levels pack FOLDER OUT.pairpix [--title T] [--author A] [--description D]\n"
     "       pairpix-levels unpack PACK DIR\n"
     "check: checks every level of the level file or level pack FILE (tile codes, an\n"
     "even number of each kind, passwords, that it can be cleared) and prints a\n"
     "difficulty per level; exits 1 when a level or the file fails. dump: prints every\n"
-    "level as a 13 x 7 grid with its time, power-ups and password. pack: makes a level\n"
+    "level as a 13 x 7 grid with its time, power-ups and password. solve: prints an\n"
+    "order of pairs that clears level N (1 is the first) as input-script lines, a\n"
+    "click on each tile's middle on the play screen and a wait of MS milliseconds\n"
+    "(700 unless given) after each; exits 1 when no order is found. pack: makes a level\n"
     "pack of the levels of FOLDER and the pictures that belong to them (the title is\n"
     "the name of OUT unless given), then reads it back through every check. unpack:\n"
     "writes the files of a checked pack into DIR, a folder to play or edit in place.\n",
-    "--title --author --description"};
+    "--title --author --description --wait"};
+
+// A click that comes while the game still draws a match is lost: the wait
+// covers the match effect of most pairs (a path around the whole board wants
+// more).
+constexpr int DEFAULT_PICK_WAIT_MS = 700;
 
 // Keeps the level file of a pack being read.
 int keepLevelFile(const std::string& name, const std::vector<uint8_t>& bytes, void* context) {
@@ -191,6 +205,55 @@ int runDump(const char* path) {
     return fileFailed ? EXIT_FAILED : 0;
 }
 
+// A click on the middle of a cell of the play screen, then the wait.
+void printClick(int cell, int waitMilliseconds) {
+    std::printf("click %d %d\nwait %d\n", cellScreenX(cell) + CELL_WIDTH / 2, cellScreenY(cell) + CELL_HEIGHT / 2,
+                waitMilliseconds);
+}
+
+// The level number `text` names in the set, or 0 (reported) when none.
+int levelNamed(const char* path, const LevelSet& set, const std::string& text) {
+    int level = std::atoi(text.c_str());
+    if (level >= 1 && level <= static_cast<int>(set.levels.size()) && std::to_string(level) == text) return level;
+    std::fprintf(stderr, "pairpix-levels: %s holds levels 1 to %zu, not %s\n", path, set.levels.size(), text.c_str());
+    return 0;
+}
+
+int runSolve(const char* path, const std::string& levelText, int waitMilliseconds) {
+    LevelSet set;
+    bool fileFailed = false;
+    if (!openSet(path, &set, &fileFailed)) return EXIT_FAILED;
+    int level = levelNamed(path, set, levelText);
+    if (level == 0) return EXIT_FAILED;
+    const LevelRecord& record = set.levels[level - 1];
+    Board start = boardOf(record);
+    std::vector<SolverMove> moves;
+    int result = checkTileCodes(start) == 0 ? solveBoard(start, DEFAULT_NODE_LIMIT, &moves, nullptr) : SOLVE_NO_ORDER;
+    if (result != SOLVE_FOUND) {
+        std::fprintf(stderr, "pairpix-levels: level %d: %s\n", level,
+                     result == SOLVE_GAVE_UP ? "the search gave up" : "no order clears the board");
+        return EXIT_FAILED;
+    }
+    std::printf("# level %d cleared in %zu pairs\n", level, moves.size());
+    for (const SolverMove& move : moves) {
+        std::printf("# kind %d: column %d row %d with column %d row %d\n", record.layout[move.first],
+                    cellColumn(move.first), cellRow(move.first), cellColumn(move.second), cellRow(move.second));
+        printClick(move.first, waitMilliseconds);
+        printClick(move.second, waitMilliseconds);
+    }
+    return fileFailed ? EXIT_FAILED : 0;
+}
+
+// solve FILE N, or solve FILE N --wait MS.
+int runSolveCommand(int argc, char** argv) {
+    if (argc == 4) return runSolve(argv[2], argv[3], DEFAULT_PICK_WAIT_MS);
+    int wait = std::atoi(argv[5]);
+    if (std::strcmp(argv[4], "--wait") != 0 || wait < 0 || std::to_string(wait) != argv[5]) {
+        return toolUsageError(TOOL);
+    }
+    return runSolve(argv[2], argv[3], wait);
+}
+
 // The name of a file without its folder and its last extension.
 std::string stemOf(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
@@ -237,6 +300,7 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return runCheck(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return runDump(argv[2]);
+    if ((argc == 4 || argc == 6) && std::strcmp(argv[1], "solve") == 0) return runSolveCommand(argc, argv);
     if (argc >= 4 && argc % 2 == 0 && std::strcmp(argv[1], "pack") == 0) return runPack(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return runUnpack(argv[2], argv[3]);
     return toolUsageError(TOOL);
