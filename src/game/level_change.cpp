@@ -355,12 +355,10 @@ bool readIntent(const char* name) {
     changedFiles.clear();
     int handle = dosOpenUnlinked(name);
     if (handle < 0) return false;
-    int32_t size = dosSeek(handle, 0, DOS_SEEK_END);
-    bool readable = size >= 0 && size <= MAX_INTENT_SIZE && dosSeek(handle, 0, DOS_SEEK_SET) == 0;
-    std::string text(readable ? static_cast<size_t>(size) : 0, '\0');
-    if (readable) readable = dosRead(handle, text.data(), size) == size;
+    std::vector<uint8_t> bytes;
+    bool readable = dosReadWhole(handle, MAX_INTENT_SIZE, &bytes) == 0;
     dosClose(handle);
-    return readable && parseIntent(text);
+    return readable && parseIntent(std::string(bytes.begin(), bytes.end()));
 }
 
 // ---- What the disk holds ----

@@ -136,15 +136,9 @@ int readWholeFile(const std::string& name, uint64_t limit, Bytes* bytes) {
     bytes->clear();
     int handle = dosOpen(name.c_str(), DOS_READ);
     if (handle < 0) return -1;
-    int32_t size = dosSeek(handle, 0, DOS_SEEK_END);
-    bool fits = size >= 0 && uint64_t(size) <= limit && dosSeek(handle, 0, DOS_SEEK_SET) == 0;
-    if (fits) {
-        bytes->resize(size_t(size));
-        fits = dosRead(handle, bytes->data(), size) == size;
-    }
+    int read = dosReadWhole(handle, int64_t(limit), bytes);
     dosClose(handle);
-    if (!fits) bytes->clear();
-    return fits ? 0 : -1;
+    return read;
 }
 
 // A new file `name` holding `bytes`, put on the disk: 0, or -1 (and the

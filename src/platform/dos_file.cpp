@@ -251,6 +251,18 @@ int32_t dosSeek(int handle, int32_t offset, int from) {
     return static_cast<int32_t>(position);
 }
 
+int dosReadWhole(int handle, int64_t limit, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    int32_t size = dosSeek(handle, 0, DOS_SEEK_END);
+    bool fits = size >= 0 && size <= limit && dosSeek(handle, 0, DOS_SEEK_SET) == 0;
+    if (fits) {
+        bytes->resize(size_t(size));
+        fits = dosRead(handle, bytes->data(), size) == size;
+    }
+    if (!fits) bytes->clear();
+    return fits ? 0 : -1;
+}
+
 int dosClose(int handle) {
     int fd = descriptorOf(handle);
     if (fd < 0) return -1;

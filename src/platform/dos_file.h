@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 enum DosOpenMode { DOS_READ = 0, DOS_WRITE = 1, DOS_READ_WRITE = 2 };
 enum DosSeekFrom { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
@@ -29,6 +30,9 @@ int32_t dosRead(int handle, void* buffer, int32_t count);          // bytes read
 int32_t dosWrite(int handle, const void* buffer, int32_t count);   // bytes written or -1
 int32_t dosSeek(int handle, int32_t offset, int from);             // new position or -1
 int dosClose(int handle);
+// Reads the whole file open on `handle`, from its start, into `bytes` when
+// it holds at most `limit` bytes: 0, or -1 with `bytes` left empty.
+int dosReadWhole(int handle, int64_t limit, std::vector<uint8_t>* bytes);
 int dosDelete(const char* name);
 // DOS make directory: fails when any entry of that name is there.
 int dosMakeFolder(const char* name);
